@@ -1,0 +1,34 @@
+#include "crop_prompt.h"
+
+#include <algorithm>
+
+namespace cropcost {
+
+CropPrompt::CropPrompt() : text_{}, length_(lead.size() + 2) {
+    std::copy(lead.begin(), lead.end(), text_);
+    text_[lead.size()] = '1';
+    text_[lead.size() + 1] = '\n';
+}
+
+void CropPrompt::next() {
+    char* const first = text_ + lead.size();
+    char* digit = text_ + length_ - 2;  // last digit, before the newline
+    for (;;) {
+        if (*digit != '9') {
+            ++*digit;
+            return;
+        }
+        *digit = '0';
+        if (digit == first) {
+            break;
+        }
+        --digit;
+    }
+    // All nines: one more digit, "99\n" -> "100\n".
+    *first = '1';
+    text_[length_ - 1] = '0';
+    text_[length_] = '\n';
+    ++length_;
+}
+
+}  // namespace cropcost

@@ -1,0 +1,54 @@
+#include "dialogue.h"
+
+#include <charconv>
+
+#include "cost.h"
+#include "crop_prompt.h"
+#include "scan.h"
+
+namespace cropcost {
+
+float sum_crops(std::int32_t count, Input& in, Output& out) {
+    float total = 0.0F;
+    // Not reset between passes: a failed read works on the previous crop's
+    // values. Before the first success they are zero and NUL.
+    std::int32_t size = 0;
+    char kind = '\0';
+    CropPrompt prompt;
+    for (std::int32_t pass = 0; pass < count; ++pass) {
+        if (pass > 0) {
+            prompt.next();
+        }
+        out.write(prompt.text());
+        if (scan_int(in, size)) {
+            skip_space(in);
+            scan_char(in, kind);
+        }
+        // The total is a float: narrowed after every crop, never accumulated wider.
+        total = static_cast<float>(static_cast<double>(total) + crop_value(size, kind));
+    }
+    return total;
+}
+
+void run_dialogue(Input& in, Output& out) {
+    out.write("enter num of crops, and pre and prepre rain\n");
+    // A failed item stops the read; it and the items after it stay zero.
+    std::int32_t count = 0;
+    float pre = 0.0F;
+    float prepre = 0.0F;
+    if (scan_int(in, count) && scan_float(in, pre)) {
+        scan_float(in, prepre);
+    }
+
+    const float total = sum_crops(count, in, out);
+    // The average stays double until the subtraction; only the difference is narrowed.
+    const auto net = static_cast<float>(static_cast<double>(total) - rain_average(pre, prepre));
+    const std::int32_t cost = compute_cost(net);
+
+    char line[32] = "cost=";
+    char* end = std::to_chars(line + 5, line + sizeof line - 1, cost).ptr;
+    *end++ = '\n';
+    out.write({line, static_cast<std::size_t>(end - line)});
+}
+
+}  // namespace cropcost

@@ -1,0 +1,21 @@
+// The console dialogue: prompts, reads, the crop loop and the result line.
+#pragma once
+
+#include <cstdint>
+
+#include "input.h"
+#include "output.h"
+
+namespace cropcost {
+
+// Asks for `count` crops, one numbered prompt and one "%d %c" read each, and
+// adds up their values in a float total. A failed read reuses the size and
+// kind of the pass before it. Returns 0 for a count of zero or less.
+float sum_crops(std::int32_t count, Input& in, Output& out);
+
+// One whole run: the first prompt, the "%d%f%f" read, the crops, and the
+// "cost=N" line. Leaves the result in `out` (not flushed); throws WriteError
+// if flushing while waiting for input fails.
+void run_dialogue(Input& in, Output& out);
+
+}  // namespace cropcost

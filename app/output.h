@@ -1,0 +1,50 @@
+// Buffered output to a file descriptor or to a string.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace cropcost {
+
+// Thrown when the output cannot be written: the run must stop rather than
+// compute results nobody receives.
+class WriteError : public std::system_error {
+public:
+    using std::system_error::system_error;
+};
+
+class Output {
+public:
+    static constexpr std::size_t buffer_size = 64 * 1024;
+
+    explicit Output(int fd) : fd_(fd) {}
+    explicit Output(std::string& sink) : sink_(&sink) {}
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() = default;  // never flushes: a lost write must be reported, not swallowed
+
+    void write(std::string_view text) {
+        if (text.size() > buffer_size - used_) {
+            write_slow(text);
+            return;
+        }
+        std::memcpy(buffer_ + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+
+    // Hands everything pending to the sink; throws WriteError on failure.
+    void flush();
+
+private:
+    void write_slow(std::string_view text);
+
+    int fd_ = -1;
+    std::string* sink_ = nullptr;
+    std::size_t used_ = 0;
+    char buffer_[buffer_size];
+};
+
+}  // namespace cropcost
