@@ -1,0 +1,123 @@
+// The built program end to end: bytes on its real standard streams, prompts
+// that arrive before the program waits, and output that cannot be written.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <string>
+
+#include "dialogue.h"
+#include "dialogue_support.h"
+#include "input.h"
+#include "output.h"
+#include "program_runner.h"
+
+namespace {
+
+using cropcost::testing_support::BrokenPipe;
+using cropcost::testing_support::crop_prompt;
+using cropcost::testing_support::first_prompt;
+using cropcost::testing_support::run_program;
+using cropcost::testing_support::Session;
+using cropcost::testing_support::StandardOutput;
+using cropcost::testing_support::transcript;
+
+TEST(Program, WritesTheDialogueByteForByte) {
+    const struct {
+        const char* input;
+        long crops;
+        long cost;
+    } cases[] = {
+        {"0 1 2\n", 0, -6},
+        {"1 2 4\n10 a\n", 1, 72},
+        {"2 10 20\n3 a\n2 b\n", 2, 26},
+        {"2 7.7 0.3\n1 a\n0 a\n", 2, -1},
+        {"2 0 0\n4 a\n", 2, 68},
+        {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto run = run_program(c.input);
+        EXPECT_EQ(run.out, transcript(c.crops, c.cost));
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
+TEST(Program, LargeBatchMatchesTheDialogueRunInMemory) {
+    // Enough input and output to cross many read and write buffers.
+    std::mt19937 random(1);
+    std::string input = "200000 3.25 -1.5\n";
+    for (int i = 0; i < 200'000; ++i) {
+        input += std::to_string(static_cast<int>(random() % 2001) - 1000);
+        input += (random() % 4 == 0) ? "\n" : " ";
+        input += "abc"[random() % 3];
+        input += '\n';
+    }
+    std::string expected;
+    cropcost::Input in(input);
+    cropcost::Output out(expected);
+    cropcost::run_dialogue(in, out);
+    out.flush();
+
+    const auto run = run_program(input);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.out == expected) << "outputs differ; sizes " << run.out.size() << " and " << expected.size();
+}
+
+TEST(Program, EachPromptArrivesBeforeTheProgramWaits) {
+    // Over plain pipes nothing is line buffered: a prompt still sitting in a
+    // buffer would leave both sides waiting, and read_line would time out.
+    Session session;
+    EXPECT_EQ(session.read_line(), first_prompt);
+    session.send("2 10 ");
+    session.send("20\n");
+    EXPECT_EQ(session.read_line(), crop_prompt(1));
+    session.send("3 a\n");
+    EXPECT_EQ(session.read_line(), crop_prompt(2));
+    session.send("2\n");
+    session.send("b\n");
+    EXPECT_EQ(session.read_line(), "cost=26\n");
+    session.close_input();
+    const auto finished = session.wait();
+    EXPECT_EQ(finished.exit_code, 0);
+    EXPECT_EQ(finished.out, "");
+}
+
+TEST(Program, WriteErrorIsReportedWithStatusOne) {
+    const struct {
+        StandardOutput out;
+        const char* message;
+    } cases[] = {
+        {StandardOutput::dev_full, "cropcost: write error: No space left on device\n"},
+        {StandardOutput::closed, "cropcost: write error: Bad file descriptor\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto run = run_program("1 2 4\n10 a\n", {.out = c.out});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.err, c.message);
+    }
+}
+
+TEST(Program, StopsWhenNobodyReadsTheOutput) {
+    // Two billion prompts are owed, the input has ended, and the reader goes
+    // away after the first line: the program must stop, not write on.
+    for (const auto sigpipe : {BrokenPipe::default_action, BrokenPipe::ignored}) {
+        Session session(sigpipe);
+        session.send("2000000000 0 0\n");
+        session.close_input();
+        EXPECT_EQ(session.read_line(), first_prompt);
+        session.close_output();
+        const auto finished = session.wait();
+        ASSERT_FALSE(finished.timed_out);
+        if (sigpipe == BrokenPipe::default_action) {
+            EXPECT_EQ(finished.signal, SIGPIPE);
+        } else {
+            EXPECT_EQ(finished.exit_code, 1);
+            EXPECT_EQ(finished.err, "cropcost: write error: Broken pipe\n");
+        }
+    }
+}
+
+}  // namespace

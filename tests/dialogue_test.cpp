@@ -1,0 +1,104 @@
+// The dialogue run in memory: the worked runs, and what failed reads do.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogue.h"
+#include "dialogue_support.h"
+#include "input.h"
+#include "output.h"
+#include "scan_support.h"
+
+namespace {
+
+using cropcost::testing_support::transcript;
+
+std::string run(const std::string& input) {
+    std::string screen;
+    cropcost::Input in(input);
+    cropcost::Output out(screen);
+    cropcost::run_dialogue(in, out);
+    out.flush();
+    return screen;
+}
+
+struct RunCase {
+    const char* name;
+    std::string input;
+    long crops;  // prompts written
+    long cost;
+};
+
+TEST(Dialogue, WorkedRuns) {
+    const RunCase cases[] = {
+        {"no crops", "0 0 0\n", 0, 0},
+        {"no crops, rain only", "0 1 2\n", 0, -6},
+        {"negative count", "-5 0 0\n", 0, 0},
+        {"one apple", "1 2 4\n10 a\n", 1, 72},
+        {"apple and banana", "2 10 20\n3 a\n2 b\n", 2, 26},
+        {"unknown kind", "3 1 2\n1 a\n1 b\n1 c\n", 3, 32},
+        // The rain average stays double: narrowed first it would cost -2.
+        {"average kept in double", "2 7.7 0.3\n1 a\n0 a\n", 2, -1},
+        {"input ends: last crop reused", "2 0 0\n4 a\n", 2, 68},
+        {"all on one line", "2 10 20 3 a 2 b", 2, 26},
+        {"kind right after the size", "2 10 20 3a 2b", 2, 26},
+        {"kind on the next line", "2 10 20\n3\n\na\n2\t\tb\n", 2, 26},
+        {"CRLF line ends", "2 10 20\r\n3 a\r\n2 b\r\n", 2, 26},
+        {"input after the last kind is never read", "1 2 4\n10 a junk\n", 1, 72},
+        // "%d %c" on 5.5: size 5 and kind '.'; the next read starts at "5 a".
+        {"fractional size", "2 0 0\n5.5 a\n7 b\n", 2, 68},
+        // On "5.a" the next read fails at "a", and so does every later one,
+        // each reusing size 5 and kind '.'.
+        {"fractional size, then stuck", "3 0 0\n5.a\n7 b\n", 3, 71},
+        // Failed reads before anything was read leave zeros and a NUL kind.
+        {"nothing at all", "", 0, 0},
+        {"count not a number", "x 1 2\n", 0, 0},
+        {"rain not a number", "3 x\n1 a\n", 3, -12},
+        {"first crop not a number", "1 0 0\nx\n", 1, -4},
+        // "1e" is only a prefix of a number: pre fails, prepre is not read,
+        // and the crop read starts after the consumed "1e".
+        {"incomplete exponent", "1 1e 2 3 a\n", 1, 14},
+        {"infinite rain", "1 inf 0\n1 a\n", 1, -2147483647 - 1},
+        {"opposite infinities average to NaN", "1 inf -inf\n1 a\n", 1, 0},
+        {"NUL kind", std::string("1 0 0\n3\0\n", 9), 1, 22},
+        {"size beyond int32 saturates", "1 0 0\n99999999999 b\n", 1, 2147483647},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.input), transcript(c.crops, c.cost));
+    }
+}
+
+struct TotalCase {
+    int count;
+    const char* crops;
+    double total;
+};
+
+TEST(SumCrops, TotalIsNarrowedAfterEveryCrop) {
+    const TotalCase cases[] = {
+        {0, "", 0},
+        {1, "10 a", 35},
+        {2, "3 a 2 b", 22.100000381469727},
+        {3, "1 a 1 b 1 c", 10.600000381469727},
+        {2, "1 a 0 a", 3.5},
+        {2, "4 a", 28},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.crops);
+        std::string screen;
+        cropcost::Input in(c.crops);
+        cropcost::Output out(screen);
+        EXPECT_EQ(static_cast<double>(cropcost::sum_crops(c.count, in, out)), c.total);
+    }
+}
+
+TEST(SumCrops, ReadsExactlyWhatItNeeds) {
+    std::string screen;
+    cropcost::Input in("3 a\n2 b\nleft");
+    cropcost::Output out(screen);
+    cropcost::sum_crops(2, in, out);
+    EXPECT_EQ(cropcost::testing_support::rest_of(in), "\nleft");
+}
+
+}  // namespace

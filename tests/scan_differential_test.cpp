@@ -1,0 +1,188 @@
+// The reader against the C library's scanf and strtof, on inputs generated
+// from the grammar where glibc keeps to the C standard. Known departures,
+// left out of the generated inputs and pinned by the tables in scan_test.cpp:
+// glibc takes "1e" and "1e+" as the number 1, stops NAN(chars) after "NAN",
+// and glibc 2.36 rounds some hexadecimal subnormals (0x1.000001p-150) to zero.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "scan.h"
+#include "scan_support.h"
+
+namespace {
+
+using cropcost::testing_support::scan_text;
+
+class Generator {
+public:
+    explicit Generator(std::uint32_t seed) : random_(seed) {}
+
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    bool coin() { return below(2) == 0; }
+
+    std::string digits(int min_count, int max_count, const char* alphabet, int alphabet_size) {
+        std::string text;
+        const int count = min_count + below(max_count - min_count + 1);
+        for (int i = 0; i < count; ++i) {
+            text.push_back(alphabet[below(alphabet_size)]);
+        }
+        return text;
+    }
+    std::string decimal_digits(int min_count, int max_count) { return digits(min_count, max_count, "0123456789", 10); }
+    std::string hex_digits(int min_count, int max_count) {
+        return digits(min_count, max_count, "0123456789abcdefABCDEF", 22);
+    }
+    std::string sign() {
+        const int pick = below(3);
+        return pick == 0 ? "" : pick == 1 ? "+" : "-";
+    }
+    std::string mixed_case(std::string word) {
+        for (auto& c : word) {
+            if (coin()) {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+        return word;
+    }
+    std::string space() {
+        static const char* const spaces[] = {"", " ", "\n", "\t", "\v\f", "  \r\n"};
+        return spaces[below(6)];
+    }
+    // Ends an item without being part of it.
+    std::string separator() {
+        static const char* const separators[] = {",", ";", "]", "x"};
+        return coin() ? separators[below(4)] : space() + " ";
+    }
+
+    // A matching sequence for %f, and whether it is hexadecimal.
+    std::pair<std::string, bool> float_item() {
+        switch (below(6)) {
+            case 0:
+                return {sign() + mixed_case(coin() ? "inf" : "infinity"), false};
+            case 1:
+                return {sign() + mixed_case("nan"), false};
+            case 2: {
+                std::string text = sign() + (coin() ? "0x" : "0X");
+                text += coin() ? hex_digits(1, 12) + "." + hex_digits(0, 12) : "." + hex_digits(1, 12);
+                if (coin()) {
+                    text += (coin() ? "p" : "P") + sign() + decimal_digits(1, 3);
+                }
+                return {text, true};
+            }
+            default: {
+                std::string text = sign();
+                const int shape = below(3);
+                text += shape == 0   ? decimal_digits(1, 25)
+                        : shape == 1 ? decimal_digits(1, 25) + "." + decimal_digits(0, 25)
+                                     : "." + decimal_digits(1, 25);
+                if (coin()) {
+                    text += (coin() ? "e" : "E") + sign() + decimal_digits(1, 3);
+                }
+                return {text, false};
+            }
+        }
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+bool same_float(float a, float b) {
+    return (std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b)) ||
+           std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+TEST(ScanDifferential, FloatItemsMatchSscanf) {
+    Generator generate(20261215);
+    int compared = 0;
+    for (int i = 0; i < 200'000; ++i) {
+        const auto [item, hex] = generate.float_item();
+        const std::string text = generate.space() + item + generate.separator() + "7";
+        float theirs = 0;
+        int consumed = -1;
+        ASSERT_EQ(std::sscanf(text.c_str(), "%f%n", &theirs, &consumed), 1) << text;
+        const auto ours = scan_text(text, cropcost::scan_float, 0.0F);
+        if (hex && std::fabs(theirs) < FLT_MIN && std::fabs(ours.value) < FLT_MIN) {
+            continue;  // glibc's hexadecimal subnormal rounding, see above
+        }
+        ++compared;
+        ASSERT_TRUE(ours.matched) << text;
+        ASSERT_TRUE(same_float(ours.value, theirs)) << text << ": " << ours.value << " vs " << theirs;
+        ASSERT_EQ(text.size() - ours.rest.size(), static_cast<std::size_t>(consumed)) << text;
+    }
+    EXPECT_GT(compared, 150'000);
+}
+
+TEST(ScanDifferential, IntItemsMatchSscanf) {
+    Generator generate(42);
+    for (int i = 0; i < 100'000; ++i) {
+        // Within int32, where scanf's behaviour is defined.
+        const std::string text = generate.space() + generate.sign() + generate.decimal_digits(1, 9) +
+                                 generate.separator() + "1";
+        int theirs = 0;
+        int consumed = -1;
+        ASSERT_EQ(std::sscanf(text.c_str(), "%d%n", &theirs, &consumed), 1) << text;
+        const auto ours = scan_text(text, cropcost::scan_int, std::int32_t{0});
+        ASSERT_TRUE(ours.matched) << text;
+        ASSERT_EQ(ours.value, theirs) << text;
+        ASSERT_EQ(text.size() - ours.rest.size(), static_cast<std::size_t>(consumed)) << text;
+    }
+}
+
+TEST(ScanDifferential, NonNumbersFailLikeSscanf) {
+    for (const char* text : {"x", "a1", "b", "?", ")", "e5", "p1", "_", "\x80", "\xff"}) {
+        float value = 0;
+        int size = 0;
+        EXPECT_EQ(std::sscanf(text, "%f", &value), 0) << text;
+        EXPECT_EQ(std::sscanf(text, "%d", &size), 0) << text;
+        EXPECT_FALSE(scan_text(text, cropcost::scan_float, 0.0F).matched) << text;
+        EXPECT_FALSE(scan_text(text, cropcost::scan_int, std::int32_t{0}).matched) << text;
+    }
+}
+
+// Long decimal numerals at, just above and just below the midpoint between
+// two adjacent floats: only the far digits decide the rounding, so these
+// exercise the digits the reader folds away. strtof is exact on decimals.
+TEST(ScanDifferential, LongNumeralsNearMidpointsMatchStrtof) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::uint32_t> bits(0, 0x7f7ffffe);  // finite, below FLT_MAX
+    const std::string far_zeros(300, '0');
+    const std::string far_nines(300, '9');
+    for (int i = 0; i < 5'000; ++i) {
+        const float low = std::bit_cast<float>(bits(random));
+        const float high = std::nextafter(low, INFINITY);
+        // Exact in double: two adjacent floats and their mean need 25 bits.
+        const double midpoint = (static_cast<double>(low) + static_cast<double>(high)) / 2;
+        char exact[256];
+        std::snprintf(exact, sizeof exact, "%.150e", midpoint);
+        std::string mantissa(exact, std::strchr(exact, 'e'));
+        const std::string exponent(std::strchr(exact, 'e'));
+        mantissa.erase(mantissa.find_last_not_of('0') + 1);
+
+        std::string below = mantissa;  // the last digit of a dyadic midpoint is 5
+        below.back() = '4';
+        const std::string variants[] = {
+            mantissa + exponent,
+            mantissa + far_zeros + "1" + exponent,
+            below + far_nines + exponent,
+        };
+        for (const auto& text : variants) {
+            const float theirs = std::strtof(text.c_str(), nullptr);
+            const auto ours = scan_text(text, cropcost::scan_float, 0.0F);
+            ASSERT_TRUE(ours.matched);
+            ASSERT_TRUE(same_float(ours.value, theirs)) << text;
+            ASSERT_EQ(ours.rest, "");
+        }
+    }
+}
+
+}  // namespace
