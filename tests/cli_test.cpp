@@ -62,7 +62,8 @@ TEST(Program, LargeBatchMatchesTheDialogueRunInMemory) {
 
     const auto run = run_program(input);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(run.out == expected) << "outputs differ; sizes " << run.out.size() << " and " << expected.size();
+    EXPECT_TRUE(run.out == expected) << "outputs differ; sizes " << run.out.size() << " and "
+                                     << expected.size();
 }
 
 TEST(Program, EachPromptArrivesBeforeTheProgramWaits) {

@@ -66,8 +66,10 @@ TEST(CropValue, EveryByteOtherThanAOrBIsWorthMinusOne) {
 TEST(CropValue, ExtremeSizesStayFinite) {
     constexpr auto max = std::numeric_limits<std::int32_t>::max();
     constexpr auto min = std::numeric_limits<std::int32_t>::min();
-    EXPECT_EQ(crop_value(max, 'b'), static_cast<double>(max) * 3.5 + static_cast<double>(size_component(max)));
-    EXPECT_EQ(crop_value(min, 'a'), static_cast<double>(min) * 1.2 + static_cast<double>(size_component(min)));
+    EXPECT_EQ(crop_value(max, 'b'),
+              static_cast<double>(max) * 3.5 + static_cast<double>(size_component(max)));
+    EXPECT_EQ(crop_value(min, 'a'),
+              static_cast<double>(min) * 1.2 + static_cast<double>(size_component(min)));
 }
 
 TEST(RainAverage, StaysInDoublePrecision) {
@@ -87,10 +89,9 @@ struct TariffCase {
 
 TEST(ComputeCost, BandsAndEdges) {
     const TariffCase cases[] = {
-        {-2.5F, -10}, {-0.3F, -1},  {0.0F, 0},    {4.9F, 19},   {5.0F, 20},   {5.25F, 20},
-        {10.0F, 35},  {14.99F, 49}, {15.0F, 50},  {15.5F, 51},  {17.5F, 55},  {19.9F, 59},
-        {20.0F, 60},  {20.5F, 60},  {25.0F, 65},  {100.0F, 140}, {-0.0F, 0},  {-0.2F, 0},
-        {4.99F, 19},  {1e-45F, 0},
+        {-2.5F, -10}, {-0.3F, -1},   {0.0F, 0},   {4.9F, 19},  {5.0F, 20},  {5.25F, 20}, {10.0F, 35},
+        {14.99F, 49}, {15.0F, 50},   {15.5F, 51}, {17.5F, 55}, {19.9F, 59}, {20.0F, 60}, {20.5F, 60},
+        {25.0F, 65},  {100.0F, 140}, {-0.0F, 0},  {-0.2F, 0},  {4.99F, 19}, {1e-45F, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(compute_cost(c.net), c.cost) << "net " << c.net;

@@ -250,9 +250,13 @@ void Session::send(std::string_view text) {
     }
 }
 
-void Session::close_input() { close_fd(to_program_); }
+void Session::close_input() {
+    close_fd(to_program_);
+}
 
-void Session::close_output() { close_fd(from_program_); }
+void Session::close_output() {
+    close_fd(from_program_);
+}
 
 Finished Session::wait(std::chrono::seconds deadline) {
     Finished finished;

@@ -12,8 +12,8 @@ namespace cropcost::testing_support {
 struct Finished {
     std::string out;
     std::string err;
-    int exit_code = -1;    // when it exited
-    int signal = 0;        // when a signal ended it
+    int exit_code = -1;  // when it exited
+    int signal = 0;      // when a signal ended it
     bool timed_out = false;
 };
 

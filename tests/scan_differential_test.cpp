@@ -37,7 +37,9 @@ public:
         }
         return text;
     }
-    std::string decimal_digits(int min_count, int max_count) { return digits(min_count, max_count, "0123456789", 10); }
+    std::string decimal_digits(int min_count, int max_count) {
+        return digits(min_count, max_count, "0123456789", 10);
+    }
     std::string hex_digits(int min_count, int max_count) {
         return digits(min_count, max_count, "0123456789abcdefABCDEF", 22);
     }
@@ -71,24 +73,42 @@ public:
             case 1:
                 return {sign() + mixed_case("nan"), false};
             case 2: {
-                std::string text = sign() + (coin() ? "0x" : "0X");
-                text += coin() ? hex_digits(1, 12) + "." + hex_digits(0, 12) : "." + hex_digits(1, 12);
+                std::string text = sign();
+                text += coin() ? "0x" : "0X";
                 if (coin()) {
-                    text += (coin() ? "p" : "P") + sign() + decimal_digits(1, 3);
+                    text += hex_digits(1, 12);
+                    text += '.';
+                    text += hex_digits(0, 12);
+                } else {
+                    text += '.';
+                    text += hex_digits(1, 12);
                 }
+                append_exponent(text, coin() ? 'p' : 'P');
                 return {text, true};
             }
             default: {
                 std::string text = sign();
                 const int shape = below(3);
-                text += shape == 0   ? decimal_digits(1, 25)
-                        : shape == 1 ? decimal_digits(1, 25) + "." + decimal_digits(0, 25)
-                                     : "." + decimal_digits(1, 25);
-                if (coin()) {
-                    text += (coin() ? "e" : "E") + sign() + decimal_digits(1, 3);
+                if (shape != 2) {
+                    text += decimal_digits(1, 25);
                 }
+                if (shape != 0) {
+                    text += '.';
+                    text += decimal_digits(shape == 2 ? 1 : 0, 25);
+                }
+                append_exponent(text, coin() ? 'e' : 'E');
                 return {text, false};
             }
+        }
+    }
+
+private:
+    // Half the time: the marker, an optional sign and up to three digits.
+    void append_exponent(std::string& text, char marker) {
+        if (coin()) {
+            text += marker;
+            text += sign();
+            text += decimal_digits(1, 3);
         }
     }
 
@@ -126,8 +146,8 @@ TEST(ScanDifferential, IntItemsMatchSscanf) {
     Generator generate(42);
     for (int i = 0; i < 100'000; ++i) {
         // Within int32, where scanf's behaviour is defined.
-        const std::string text = generate.space() + generate.sign() + generate.decimal_digits(1, 9) +
-                                 generate.separator() + "1";
+        const std::string text =
+            generate.space() + generate.sign() + generate.decimal_digits(1, 9) + generate.separator() + "1";
         int theirs = 0;
         int consumed = -1;
         ASSERT_EQ(std::sscanf(text.c_str(), "%d%n", &theirs, &consumed), 1) << text;

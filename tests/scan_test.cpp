@@ -129,7 +129,11 @@ TEST(ScanFloat, DecimalGrammar) {
         // Nothing that can start a number.
         {"x", false, untouched_float, "x"},
         {"", false, untouched_float, ""},
-        {"\x85" "1", false, untouched_float, "\x85" "1"},
+        {"\x85"
+         "1",
+         false, untouched_float,
+         "\x85"
+         "1"},
     };
     check_float_cases(std::begin(cases), std::end(cases));
 }
@@ -234,8 +238,8 @@ TEST(ScanFloat, NumeralsOfAnyLength) {
 }
 
 TEST(ScanChar, TakesAnyOneByte) {
-    for (const std::string& text : {std::string("a"), std::string(1, '\0'), std::string("\xff"), std::string(" "),
-                                   std::string("\n")}) {
+    for (const std::string& text :
+         {std::string("a"), std::string(1, '\0'), std::string("\xff"), std::string(" "), std::string("\n")}) {
         const auto got = scan_text(text + "z", cropcost::scan_char, 'q');
         EXPECT_TRUE(got.matched);
         EXPECT_EQ(got.value, text[0]);
