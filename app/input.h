@@ -37,6 +37,13 @@ public:
     // that returned a byte.
     void advance() { ++next_; }
 
+    // The bytes already in memory, for scanning without a check per byte;
+    // empty when a read is due.
+    std::string_view buffered() const { return {next_, static_cast<std::size_t>(end_ - next_)}; }
+
+    // Consumes `count` bytes of buffered().
+    void consume(std::size_t count) { next_ += count; }
+
 private:
     int refill();
 

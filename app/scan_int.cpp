@@ -1,4 +1,6 @@
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "scan.h"
 
@@ -8,10 +10,40 @@ namespace {
 constexpr bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
+
+// The common case of a batch: a short numeral that ends inside the buffer.
+// Up to nine digits cannot overflow, so no saturation check is needed.
+bool scan_buffered_int(Input& in, std::int32_t& value) {
+    const std::string_view window = in.buffered();
+    std::size_t at = 0;
+    const bool negative = !window.empty() && window[0] == '-';
+    if (!window.empty() && (window[0] == '-' || window[0] == '+')) {
+        ++at;
+    }
+    const std::size_t first_digit = at;
+    std::int32_t magnitude = 0;
+    while (at < window.size() && is_digit(window[at]) && at - first_digit < 9) {
+        magnitude = magnitude * 10 + (window[at] - '0');
+        ++at;
+    }
+    // The item must visibly end here: a byte that is not a digit follows.
+    if (at == first_digit || at == window.size() || is_digit(window[at])) {
+        return false;
+    }
+    in.consume(at);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 }  // namespace
 
 bool scan_int(Input& in, std::int32_t& value) {
     skip_space(in);
+    if (scan_buffered_int(in, value)) {
+        return true;
+    }
+    // Anything else, byte by byte: long numerals, failures, reads across
+    // the end of the buffer.
     int c = in.peek();
     const bool negative = c == '-';
     if (c == '-' || c == '+') {

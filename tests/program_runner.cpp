@@ -44,7 +44,8 @@ struct Pipe {
     }
 };
 
-pid_t spawn(const Pipe& in, const Pipe* out, const Pipe& err, StandardOutput out_kind, BrokenPipe sigpipe) {
+pid_t spawn(const char* path, const Pipe& in, const Pipe* out, const Pipe& err, StandardOutput out_kind,
+            BrokenPipe sigpipe) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
@@ -73,10 +74,10 @@ pid_t spawn(const Pipe& in, const Pipe* out, const Pipe& err, StandardOutput out
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     }
 
-    char program[] = CROPCOST_PROGRAM;
-    char* argv[] = {program, nullptr};
+    std::string program = path;
+    char* argv[] = {program.data(), nullptr};
     pid_t pid = -1;
-    check(posix_spawn(&pid, program, &actions, &attributes, argv, environ), "posix_spawn");
+    check(posix_spawn(&pid, path, &actions, &attributes, argv, environ), "posix_spawn");
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return pid;
@@ -128,7 +129,7 @@ Finished reap(pid_t pid, Clock::time_point end, Finished finished) {
             waitpid(pid, &status, 0);
             break;
         }
-        usleep(10'000);
+        usleep(1000);
     }
     if (WIFEXITED(status)) {
         finished.exit_code = WEXITSTATUS(status);
@@ -144,7 +145,7 @@ Finished run_program(std::string_view input, const RunOptions& options) {
     Pipe in;
     Pipe out;
     Pipe err;
-    const pid_t pid = spawn(in, &out, err, options.out, options.sigpipe);
+    const pid_t pid = spawn(options.program, in, &out, err, options.out, options.sigpipe);
     close_fd(in.read);
     close_fd(out.write);
     close_fd(err.write);
@@ -202,7 +203,7 @@ Session::Session(BrokenPipe sigpipe) {
     Pipe in;
     Pipe out;
     Pipe err;
-    pid_ = spawn(in, &out, err, StandardOutput::pipe, sigpipe);
+    pid_ = spawn(CROPCOST_PROGRAM, in, &out, err, StandardOutput::pipe, sigpipe);
     close(in.read);
     close(out.write);
     close(err.write);

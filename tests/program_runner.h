@@ -21,6 +21,7 @@ enum class StandardOutput { pipe, dev_full, closed };
 enum class BrokenPipe { default_action, ignored };
 
 struct RunOptions {
+    const char* program = CROPCOST_PROGRAM;
     StandardOutput out = StandardOutput::pipe;
     BrokenPipe sigpipe = BrokenPipe::default_action;
     std::chrono::seconds deadline{60};  // a hang detector, not a timing check

@@ -1,0 +1,157 @@
+// Times cropcost on a piped batch against the textbook stdio version and
+// against the cost of merely copying the same bytes, interleaving the runs so
+// that a noisy machine disturbs every contender alike.
+//
+//   cropcost_compare CROPCOST TEXTBOOK [CROPS [ROUNDS [SEED]]]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dialogue_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Measured {
+    double seconds;
+    long peak_kib;  // the largest resident set among the processes run
+};
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "cropcost_compare: %s\n", what.c_str());
+    std::exit(1);
+}
+
+Measured run_shell(const std::string& command) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        fail("fork failed");
+    }
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fail("command failed: " + command);
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    // The shell execs the last command of a plain redirection, so this is
+    // that program's own peak.
+    return {elapsed.count(), usage.ru_maxrss};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!file.flush()) {
+        fail("cannot write " + path.string());
+    }
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: cropcost_compare CROPCOST TEXTBOOK [CROPS [ROUNDS [SEED]]]\n");
+        return 2;
+    }
+    const std::string cropcost = quoted(fs::absolute(argv[1]));
+    const std::string textbook = quoted(fs::absolute(argv[2]));
+    const int crops = argc > 3 ? std::atoi(argv[3]) : 1'000'000;
+    const int rounds = std::max(argc > 4 ? std::atoi(argv[4]) : 7, 5);
+    const auto seed = static_cast<std::uint32_t>(argc > 5 ? std::atol(argv[5]) : 2026);
+
+    char dir_template[] = "/tmp/cropcost-bench-XXXXXX";
+    if (mkdtemp(dir_template) == nullptr) {
+        fail("cannot make a scratch directory");
+    }
+    const fs::path dir = dir_template;
+    const fs::path in = dir / "in.txt";
+    const fs::path expected = dir / "expected.txt";
+    const fs::path textbook_out = dir / "textbook.txt";
+    const fs::path numeral = dir / "numeral.txt";
+    write_file(in, cropcost::bench::batch_input(crops, seed));
+    // A 50 MB numeral as a rain value: the reader must not hold it.
+    write_file(numeral, "1 " + std::string(50'000'000, '7') + " 0\n1 a\n");
+
+    run_shell(cropcost + " < " + quoted(in) + " > " + quoted(expected));
+    run_shell(textbook + " < " + quoted(in) + " > " + quoted(textbook_out));
+    if (read_file(expected) != read_file(textbook_out)) {
+        fail("cropcost and the textbook version disagree on the batch");
+    }
+
+    const struct {
+        const char* name;
+        std::string command;
+    } contenders[] = {
+        {"cropcost < in > /dev/null", cropcost + " < " + quoted(in) + " > /dev/null"},
+        {"textbook < in > /dev/null", textbook + " < " + quoted(in) + " > /dev/null"},
+        {"cropcost < in | cat > /dev/null", cropcost + " < " + quoted(in) + " | cat > /dev/null"},
+        {"cat in expected | cat > /dev/null",
+         "cat " + quoted(in) + " " + quoted(expected) + " | cat > /dev/null"},
+    };
+    constexpr std::size_t count = std::size(contenders);
+    std::vector<double> seconds[count];
+    long batch_peak_kib = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t which = (i + static_cast<std::size_t>(round)) % count;  // rotate the order
+            const Measured m = run_shell(contenders[which].command);
+            seconds[which].push_back(m.seconds);
+            if (which == 0) {
+                batch_peak_kib = std::max(batch_peak_kib, m.peak_kib);
+            }
+        }
+    }
+    const long numeral_peak_kib = run_shell(cropcost + " < " + quoted(numeral) + " > /dev/null").peak_kib;
+
+    const std::uintmax_t in_bytes = fs::file_size(in);
+    const std::uintmax_t out_bytes = fs::file_size(expected);
+    std::printf("%d crops: %ju bytes in, %ju bytes out; median of %d interleaved runs\n\n", crops, in_bytes,
+                out_bytes, rounds);
+    double med[count];
+    for (std::size_t i = 0; i < count; ++i) {
+        med[i] = median(seconds[i]);
+        std::printf("  %-36s %9.2f ms\n", contenders[i].name, med[i] * 1e3);
+    }
+    std::printf("\n");
+    std::printf("  textbook / cropcost        %8.1f x   (target: at least 15)\n", med[1] / med[0]);
+    std::printf("  cropcost pipe / copy floor %8.2f x   (target: at most 1.2)\n", med[2] / med[3]);
+    std::printf("  time per crop              %8.1f ns\n", med[0] * 1e9 / crops);
+    std::printf("  peak memory, batch         %8.2f MiB (target: at most 4)\n",
+                static_cast<double>(batch_peak_kib) / 1024.0);
+    std::printf("  peak memory, 50 MB numeral %8.2f MiB (target: at most 4)\n",
+                static_cast<double>(numeral_peak_kib) / 1024.0);
+
+    fs::remove_all(dir);
+    return 0;
+}
