@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,15 +118,16 @@ void drain_to_end(int& fd, std::string& text, Clock::time_point end) {
 
 Finished reap(pid_t pid, Clock::time_point end, Finished finished) {
     int status = 0;
+    rusage usage{};
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) {
             break;
         }
         if (Clock::now() >= end) {
             finished.timed_out = true;
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            wait4(pid, &status, 0, &usage);
             break;
         }
         usleep(10'000);
@@ -135,12 +137,20 @@ Finished reap(pid_t pid, Clock::time_point end, Finished finished) {
     } else if (WIFSIGNALED(status)) {
         finished.signal = WTERMSIG(status);
     }
+    finished.max_rss_kib = usage.ru_maxrss;
     return finished;
 }
 
 }  // namespace
 
 Finished run_program(std::string_view input, const RunOptions& options) {
+    bool given = false;
+    return run_program(
+        [&]() -> std::string_view { return std::exchange(given, true) ? std::string_view{} : input; },
+        options);
+}
+
+Finished run_program(const InputPieces& next_piece, const RunOptions& options) {
     Pipe in;
     Pipe out;
     Pipe err;
@@ -155,8 +165,8 @@ Finished run_program(std::string_view input, const RunOptions& options) {
 
     const auto end = Clock::now() + options.deadline;
     Finished finished;
-    std::size_t sent = 0;
-    if (input.empty()) {
+    std::string_view unsent = next_piece();
+    if (unsent.empty()) {
         close_fd(in.write);
     }
     while ((in.write >= 0 || out.read >= 0 || err.read >= 0) && Clock::now() < end) {
@@ -178,11 +188,14 @@ Finished run_program(std::string_view input, const RunOptions& options) {
                 continue;
             }
             if (w.fd == in.write) {
-                const ssize_t put = write(in.write, input.data() + sent, input.size() - sent);
+                const ssize_t put = write(in.write, unsent.data(), unsent.size());
                 if (put > 0) {
-                    sent += static_cast<std::size_t>(put);
+                    unsent.remove_prefix(static_cast<std::size_t>(put));
+                    if (unsent.empty()) {
+                        unsent = next_piece();
+                    }
                 }
-                if (sent == input.size() || (put < 0 && errno != EAGAIN && errno != EINTR)) {
+                if (unsent.empty() || (put < 0 && errno != EAGAIN && errno != EINTR)) {
                     close_fd(in.write);  // all sent, or the program stopped reading
                 }
             } else if (w.fd == out.read && !drain(out.read, finished.out)) {
