@@ -165,7 +165,7 @@ TEST(Faults, LargeCountsAreNotWrapped) {
 // head, then `length` copies of `digit`, then tail, handed out a block at a
 // time so the test never holds the whole input either.
 InputPieces repeated_digit(std::string_view head, char digit, std::size_t length, std::string_view tail) {
-    constexpr std::size_t block_size = 64 * 1024;
+    constexpr std::size_t block_size = std::size_t{64} * 1024;
     return [head, tail, left = length, stage = 0, block = std::string(block_size, digit)]() mutable {
         switch (stage) {
             case 0:
@@ -186,7 +186,7 @@ InputPieces repeated_digit(std::string_view head, char digit, std::size_t length
 }
 
 TEST(Faults, FiftyMegabyteNumeralsInConstantMemory) {
-    constexpr std::size_t length = 50 << 20;
+    constexpr std::size_t length = std::size_t{50} << 20;
     const struct {
         const char* name;
         std::string_view head;
@@ -209,8 +209,8 @@ TEST(Faults, FiftyMegabyteNumeralsInConstantMemory) {
         const auto run = run_program(repeated_digit(c.head, c.digit, length, c.tail));
         EXPECT_EQ(run.out, transcript(2, c.cost));
         EXPECT_EQ(run.exit_code, 0);
-        // Holding the numeral would take 50 MiB more than a short run.
-        EXPECT_LT(run.max_rss_kib, baseline_kib + 4 * 1024);
+        // Holding the numeral would take 50 MiB more than a short run; 4 MiB is noise.
+        EXPECT_LT(run.max_rss_kib, baseline_kib + 4096);
     }
 }
 
