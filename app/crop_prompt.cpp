@@ -4,7 +4,7 @@
 
 namespace cropcost {
 
-CropPrompt::CropPrompt() : text_{}, length_(lead.size() + 2) {
+CropPrompt::CropPrompt() : length_(lead.size() + 2) {
     std::copy(lead.begin(), lead.end(), text_);
     text_[lead.size()] = '1';
     text_[lead.size() + 1] = '\n';

@@ -12,7 +12,7 @@ public:
     CropPrompt();
 
     // "enter size and kind (a=apple,b=banana) of crop no. N\n"
-    std::string_view text() const { return {text_, length_}; }
+    [[nodiscard]] std::string_view text() const { return {text_, length_}; }
 
     // N + 1, for N below INT32_MAX.
     void next();
@@ -21,7 +21,7 @@ private:
     static constexpr std::string_view lead = "enter size and kind (a=apple,b=banana) of crop no. ";
     static constexpr std::size_t max_ordinal_digits = 10;  // INT32_MAX
 
-    char text_[lead.size() + max_ordinal_digits + 1];
+    char text_[lead.size() + max_ordinal_digits + 1] = {};
     std::size_t length_;
 };
 

@@ -11,7 +11,7 @@ class Output;
 class Input {
 public:
     static constexpr int end_of_input = -1;
-    static constexpr std::size_t buffer_size = 64 * 1024;
+    static constexpr std::size_t buffer_size = std::size_t{64} * 1024;
 
     explicit Input(int fd) : fd_(fd) {}
     // The bytes are the whole input; they must outlive the Input.

@@ -18,7 +18,7 @@ public:
 
 class Output {
 public:
-    static constexpr std::size_t buffer_size = 64 * 1024;
+    static constexpr std::size_t buffer_size = std::size_t{64} * 1024;
 
     explicit Output(int fd) : fd_(fd) {}
     explicit Output(std::string& sink) : sink_(&sink) {}

@@ -69,10 +69,10 @@ public:
         }
     }
 
-    bool is_zero() const { return count_ == 0; }
+    [[nodiscard]] bool is_zero() const { return count_ == 0; }
 
     // The value is 0.DIGITS x base^point_shift().
-    std::int64_t point_shift() const { return integer_digits_ - leading_fraction_zeros_; }
+    [[nodiscard]] std::int64_t point_shift() const { return integer_digits_ - leading_fraction_zeros_; }
 
     // Writes "0.DIGITS" (with the sticky digit) and returns the end.
     char* write_fraction(char* out) const {

@@ -2,8 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): kill and sigset_t are POSIX, not <csignal>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
+// POSIX leaves this declaration to the program; glibc makes it only under
+// _GNU_SOURCE.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace cropcost::testing_support {
 
@@ -118,15 +121,16 @@ void drain_to_end(int& fd, std::string& text, Clock::time_point end) {
 
 Finished reap(pid_t pid, Clock::time_point end, Finished finished) {
     int status = 0;
+    rusage usage{};
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) {
             break;
         }
         if (Clock::now() >= end) {
             finished.timed_out = true;
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            wait4(pid, &status, 0, &usage);
             break;
         }
         usleep(1000);
@@ -136,12 +140,41 @@ Finished reap(pid_t pid, Clock::time_point end, Finished finished) {
     } else if (WIFSIGNALED(status)) {
         finished.signal = WTERMSIG(status);
     }
+    finished.max_rss_kib = usage.ru_maxrss;
     return finished;
+}
+
+// Writes as much of the input as the pipe takes without waiting; closes the
+// pipe once all is sent or the program stops reading.
+void feed(int& fd, std::string_view& unsent, const InputPieces& next_piece) {
+    const ssize_t put = write(fd, unsent.data(), unsent.size());
+    if (put > 0) {
+        unsent.remove_prefix(static_cast<std::size_t>(put));
+        if (unsent.empty()) {
+            unsent = next_piece();
+        }
+    }
+    if (unsent.empty() || (put < 0 && errno != EAGAIN && errno != EINTR)) {
+        close_fd(fd);
+    }
+}
+
+void watch(std::vector<pollfd>& watched, int fd, short events) {
+    if (fd >= 0) {
+        watched.push_back({fd, events, 0});
+    }
 }
 
 }  // namespace
 
 Finished run_program(std::string_view input, const RunOptions& options) {
+    bool given = false;
+    return run_program(
+        [&]() -> std::string_view { return std::exchange(given, true) ? std::string_view{} : input; },
+        options);
+}
+
+Finished run_program(const InputPieces& next_piece, const RunOptions& options) {
     Pipe in;
     Pipe out;
     Pipe err;
@@ -156,21 +189,15 @@ Finished run_program(std::string_view input, const RunOptions& options) {
 
     const auto end = Clock::now() + options.deadline;
     Finished finished;
-    std::size_t sent = 0;
-    if (input.empty()) {
+    std::string_view unsent = next_piece();
+    if (unsent.empty()) {
         close_fd(in.write);
     }
     while ((in.write >= 0 || out.read >= 0 || err.read >= 0) && Clock::now() < end) {
         std::vector<pollfd> watched;
-        if (in.write >= 0) {
-            watched.push_back({in.write, POLLOUT, 0});
-        }
-        if (out.read >= 0) {
-            watched.push_back({out.read, POLLIN, 0});
-        }
-        if (err.read >= 0) {
-            watched.push_back({err.read, POLLIN, 0});
-        }
+        watch(watched, in.write, POLLOUT);
+        watch(watched, out.read, POLLIN);
+        watch(watched, err.read, POLLIN);
         if (poll(watched.data(), watched.size(), remaining_ms(end)) <= 0) {
             continue;
         }
@@ -179,13 +206,7 @@ Finished run_program(std::string_view input, const RunOptions& options) {
                 continue;
             }
             if (w.fd == in.write) {
-                const ssize_t put = write(in.write, input.data() + sent, input.size() - sent);
-                if (put > 0) {
-                    sent += static_cast<std::size_t>(put);
-                }
-                if (sent == input.size() || (put < 0 && errno != EAGAIN && errno != EINTR)) {
-                    close_fd(in.write);  // all sent, or the program stopped reading
-                }
+                feed(in.write, unsent, next_piece);
             } else if (w.fd == out.read && !drain(out.read, finished.out)) {
                 close_fd(out.read);
             } else if (w.fd == err.read && !drain(err.read, finished.err)) {
@@ -238,7 +259,8 @@ std::string Session::read_line(std::chrono::seconds deadline) {
     }
 }
 
-void Session::send(std::string_view text) {
+// Not const, though it changes no member: it changes what the program has read.
+void Session::send(std::string_view text) {  // NOLINT(readability-make-member-function-const)
     while (!text.empty()) {
         const ssize_t put = write(to_program_, text.data(), text.size());
         if (put < 0) {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@ struct Finished {
     int exit_code = -1;  // when it exited
     int signal = 0;      // when a signal ended it
     bool timed_out = false;
+    long max_rss_kib = 0;  // the program's peak resident set
 };
 
 enum class StandardOutput { pipe, dev_full, closed };
@@ -29,6 +31,11 @@ struct RunOptions {
 
 // Feeds `input` and closes it, collects both outputs, waits for the end.
 Finished run_program(std::string_view input, const RunOptions& options = {});
+
+// The same for input too large to hold: each call hands out the next piece,
+// valid until the next call; an empty piece ends the input.
+using InputPieces = std::function<std::string_view()>;
+Finished run_program(const InputPieces& next_piece, const RunOptions& options = {});
 
 // A conversation: read what the program wrote, then answer it.
 class Session {

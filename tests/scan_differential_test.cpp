@@ -112,7 +112,6 @@ private:
         }
     }
 
-private:
     std::mt19937 random_;
 };
 
@@ -178,7 +177,7 @@ TEST(ScanDifferential, LongNumeralsNearMidpointsMatchStrtof) {
     const std::string far_zeros(300, '0');
     const std::string far_nines(300, '9');
     for (int i = 0; i < 5'000; ++i) {
-        const float low = std::bit_cast<float>(bits(random));
+        const auto low = std::bit_cast<float>(bits(random));
         const float high = std::nextafter(low, INFINITY);
         // Exact in double: two adjacent floats and their mean need 25 bits.
         const double midpoint = (static_cast<double>(low) + static_cast<double>(high)) / 2;
