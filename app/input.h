@@ -39,7 +39,9 @@ public:
 
     // The bytes already in memory, for scanning without a check per byte;
     // empty when a read is due.
-    std::string_view buffered() const { return {next_, static_cast<std::size_t>(end_ - next_)}; }
+    [[nodiscard]] std::string_view buffered() const {
+        return {next_, static_cast<std::size_t>(end_ - next_)};
+    }
 
     // Consumes `count` bytes of buffered().
     void consume(std::size_t count) { next_ += count; }

@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
     const fs::path numeral = dir / "numeral.txt";
     write_file(in, cropcost::bench::batch_input(crops, seed));
     // A 50 MB numeral as a rain value: the reader must not hold it.
-    write_file(numeral, "1 " + std::string(50'000'000, '7') + " 0\n1 a\n");
+    std::string numeral_text = "1 ";
+    numeral_text.append(50'000'000, '7');
+    numeral_text += " 0\n1 a\n";
+    write_file(numeral, numeral_text);
 
     run_shell(cropcost + " < " + quoted(in) + " > " + quoted(expected));
     run_shell(textbook + " < " + quoted(in) + " > " + quoted(textbook_out));

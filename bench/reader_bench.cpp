@@ -58,7 +58,7 @@ public:
     DevNull(const DevNull&) = delete;
     DevNull& operator=(const DevNull&) = delete;
     ~DevNull() { close(fd_); }
-    int fd() const { return fd_; }
+    [[nodiscard]] int fd() const { return fd_; }
 
 private:
     int fd_;
