@@ -99,12 +99,16 @@ int main(int argc, char** argv) {
     const fs::path expected = dir / "expected.txt";
     const fs::path textbook_out = dir / "textbook.txt";
     const fs::path numeral = dir / "numeral.txt";
+    // A forked child's peak counts what it shared with this process, so the
+    // inputs are built and dropped before anything is run.
     write_file(in, cropcost::bench::batch_input(crops, seed));
-    // A 50 MB numeral as a rain value: the reader must not hold it.
-    std::string numeral_text = "1 ";
-    numeral_text.append(50'000'000, '7');
-    numeral_text += " 0\n1 a\n";
-    write_file(numeral, numeral_text);
+    {
+        // A 50 MB numeral as a rain value: the reader must not hold it.
+        std::string numeral_text = "1 ";
+        numeral_text.append(50'000'000, '7');
+        numeral_text += " 0\n1 a\n";
+        write_file(numeral, numeral_text);
+    }
 
     run_shell(cropcost + " < " + quoted(in) + " > " + quoted(expected));
     run_shell(textbook + " < " + quoted(in) + " > " + quoted(textbook_out));
