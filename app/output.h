@@ -18,6 +18,8 @@ public:
 
 class Output {
 public:
+    // A pipe's default capacity: larger writes block half-way and stop the
+    // reader and this program overlapping (128 and 256 KiB measured slower).
     static constexpr std::size_t buffer_size = std::size_t{64} * 1024;
 
     explicit Output(int fd) : fd_(fd) {}
