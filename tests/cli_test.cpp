@@ -6,10 +6,7 @@
 #include <random>
 #include <string>
 
-#include "dialogue.h"
 #include "dialogue_support.h"
-#include "input.h"
-#include "output.h"
 #include "program_runner.h"
 
 namespace {
@@ -54,11 +51,7 @@ TEST(Program, LargeBatchMatchesTheDialogueRunInMemory) {
         input += "abc"[random() % 3];
         input += '\n';
     }
-    std::string expected;
-    cropcost::Input in(input);
-    cropcost::Output out(expected);
-    cropcost::run_dialogue(in, out);
-    out.flush();
+    const std::string expected = cropcost::testing_support::run_in_memory(input);
 
     const auto run = run_program(input);
     EXPECT_EQ(run.exit_code, 0);

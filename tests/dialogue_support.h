@@ -1,7 +1,13 @@
-// The exact text a run writes, for building expected transcripts.
+// The exact text a run writes, for building expected transcripts, and a
+// whole run in memory to compare the program with.
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "dialogue.h"
+#include "input.h"
+#include "output.h"
 
 namespace cropcost::testing_support {
 
@@ -18,6 +24,16 @@ inline std::string transcript(long crops, long cost) {
         text += crop_prompt(ordinal);
     }
     return text + "cost=" + std::to_string(cost) + "\n";
+}
+
+// Everything one run writes for `input`, the whole input given in memory.
+inline std::string run_in_memory(std::string_view input) {
+    std::string screen;
+    Input in(input);
+    Output out(screen);
+    run_dialogue(in, out);
+    out.flush();
+    return screen;
 }
 
 }  // namespace cropcost::testing_support

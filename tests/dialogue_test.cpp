@@ -11,16 +11,8 @@
 
 namespace {
 
+using cropcost::testing_support::run_in_memory;
 using cropcost::testing_support::transcript;
-
-std::string run(const std::string& input) {
-    std::string screen;
-    cropcost::Input in(input);
-    cropcost::Output out(screen);
-    cropcost::run_dialogue(in, out);
-    out.flush();
-    return screen;
-}
 
 struct RunCase {
     const char* name;
@@ -65,7 +57,7 @@ TEST(Dialogue, WorkedRuns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(run(c.input), transcript(c.crops, c.cost));
+        EXPECT_EQ(run_in_memory(c.input), transcript(c.crops, c.cost));
     }
 }
 

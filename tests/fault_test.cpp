@@ -22,6 +22,7 @@ namespace {
 using cropcost::testing_support::crop_prompt;
 using cropcost::testing_support::first_prompt;
 using cropcost::testing_support::InputPieces;
+using cropcost::testing_support::run_in_memory;
 using cropcost::testing_support::run_program;
 using cropcost::testing_support::Session;
 using cropcost::testing_support::transcript;
@@ -29,15 +30,6 @@ using cropcost::testing_support::transcript_problem;
 
 constexpr long int32_max = 2147483647;
 constexpr long int32_min = -2147483647 - 1;
-
-std::string run_in_memory(std::string_view input) {
-    std::string screen;
-    cropcost::Input in(input);
-    cropcost::Output out(screen);
-    cropcost::run_dialogue(in, out);
-    out.flush();
-    return screen;
-}
 
 // The count as the program's first read takes it.
 std::int32_t count_read_from(std::string_view input) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "dialogue.h"
+#include "dialogue_support.h"
 #include "input.h"
 #include "output.h"
 #include "scan.h"
@@ -29,15 +30,6 @@ constexpr std::size_t max_piped = 4096;
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "fuzz_dialogue: %s\n", what.c_str());
     std::abort();
-}
-
-std::string run_in_memory(std::string_view bytes) {
-    std::string screen;
-    cropcost::Input in(bytes);
-    cropcost::Output out(screen);
-    cropcost::run_dialogue(in, out);
-    out.flush();
-    return screen;
 }
 
 // The descriptor reader, with its refills and the flushes of the output tied
@@ -74,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (count > max_count) {
         return -1;  // keep it out of the corpus
     }
-    const std::string screen = run_in_memory(bytes);
+    const std::string screen = cropcost::testing_support::run_in_memory(bytes);
     const std::string problem = cropcost::testing_support::transcript_problem(screen, count);
     if (!problem.empty()) {
         fail(problem);
