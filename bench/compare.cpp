@@ -90,8 +90,9 @@ int main(int argc, char** argv) {
     const int rounds = std::max(argc > 4 ? std::atoi(argv[4]) : 7, 5);
     const auto seed = static_cast<std::uint32_t>(argc > 5 ? std::atol(argv[5]) : 2026);
 
-    char dir_template[] = "/tmp/cropcost-bench-XXXXXX";
-    if (mkdtemp(dir_template) == nullptr) {
+    // Under TMPDIR when it is set.
+    std::string dir_template = (fs::temp_directory_path() / "cropcost-bench-XXXXXX").string();
+    if (mkdtemp(dir_template.data()) == nullptr) {
         fail("cannot make a scratch directory");
     }
     const fs::path dir = dir_template;
