@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "os/streams.h"
+
 namespace cropcost {
 
 class Output;
@@ -13,10 +15,11 @@ public:
     static constexpr int end_of_input = -1;
     static constexpr std::size_t buffer_size = std::size_t{64} * 1024;
 
-    explicit Input(int fd) : fd_(fd) {}
+    // Reads the descriptor as a text stream of this system.
+    explicit Input(int fd) : reader_(fd) {}
     // The bytes are the whole input; they must outlive the Input.
     explicit Input(std::string_view bytes)
-        : next_(bytes.data()), end_(bytes.data() + bytes.size()), at_end_(true) {}
+        : reader_(-1), next_(bytes.data()), end_(bytes.data() + bytes.size()), at_end_(true) {}
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
     ~Input() = default;
@@ -49,7 +52,7 @@ public:
 private:
     int refill();
 
-    int fd_ = -1;
+    os::TextReader reader_;
     Output* tied_ = nullptr;
     const char* next_ = nullptr;
     const char* end_ = nullptr;

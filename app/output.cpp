@@ -1,24 +1,14 @@
 #include "output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "os/streams.h"
 
 namespace cropcost {
 
 namespace {
 
-void write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw WriteError(errno, std::generic_category());
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+void write_all(int fd, std::string_view text) {
+    if (const std::error_code error = os::write_text(fd, text)) {
+        throw WriteError(error);
     }
 }
 
@@ -31,7 +21,7 @@ void Output::flush() {
     if (sink_ != nullptr) {
         sink_->append(buffer_, used_);
     } else {
-        write_all(fd_, buffer_, used_);
+        write_all(fd_, {buffer_, used_});
     }
     used_ = 0;
 }
@@ -42,7 +32,7 @@ void Output::write_slow(std::string_view text) {
         if (sink_ != nullptr) {
             sink_->append(text);
         } else {
-            write_all(fd_, text.data(), text.size());
+            write_all(fd_, text);
         }
         return;
     }

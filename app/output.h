@@ -22,6 +22,7 @@ public:
     // reader and this program overlapping (128 and 256 KiB measured slower).
     static constexpr std::size_t buffer_size = std::size_t{64} * 1024;
 
+    // Writes to the descriptor as a text stream of this system.
     explicit Output(int fd) : fd_(fd) {}
     explicit Output(std::string& sink) : sink_(&sink) {}
     Output(const Output&) = delete;

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     const fs::path numeral = dir / "numeral.txt";
     // A forked child's peak counts what it shared with this process, so the
     // inputs are built and dropped before anything is run.
-    write_file(in, cropcost::bench::batch_input(crops, seed));
+    write_file(in, cropcost::testing_support::batch_input(crops, seed));
     {
         // A 50 MB numeral as a rain value: the reader must not hold it.
         std::string numeral_text = "1 ";

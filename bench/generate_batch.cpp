@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cropcost_generate_batch: crops must be 0 to 2147483647\n");
         return 2;
     }
-    const std::string text = cropcost::bench::batch_input(static_cast<std::int32_t>(crops), seed);
+    const std::string text = cropcost::testing_support::batch_input(static_cast<std::int32_t>(crops), seed);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         std::perror("cropcost_generate_batch: write error");
         return 1;

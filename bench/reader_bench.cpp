@@ -81,7 +81,7 @@ void write_prompt(benchmark::State& state) {
 }
 
 void dialogue_per_crop(benchmark::State& state) {
-    const std::string input = cropcost::bench::batch_input(items_per_pass, 1);
+    const std::string input = cropcost::testing_support::batch_input(items_per_pass, 1);
     DevNull sink;
     cropcost::Output out(sink.fd());
     for (auto _ : state) {

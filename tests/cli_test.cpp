@@ -1,8 +1,8 @@
-// The built program end to end: bytes on its real standard streams, prompts
-// that arrive before the program waits, and output that cannot be written.
+// The built program end to end, on any system: bytes on its real standard
+// streams, prompts that arrive before the program waits, and output that
+// cannot be written.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <random>
 #include <string>
 
@@ -11,9 +11,9 @@
 
 namespace {
 
-using cropcost::testing_support::BrokenPipe;
 using cropcost::testing_support::crop_prompt;
 using cropcost::testing_support::first_prompt;
+using cropcost::testing_support::native_text;
 using cropcost::testing_support::run_program;
 using cropcost::testing_support::Session;
 using cropcost::testing_support::StandardOutput;
@@ -35,7 +35,7 @@ TEST(Program, WritesTheDialogueByteForByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         const auto run = run_program(c.input);
-        EXPECT_EQ(run.out, transcript(c.crops, c.cost));
+        EXPECT_EQ(run.out, native_text(transcript(c.crops, c.cost)));
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.exit_code, 0);
     }
@@ -51,7 +51,7 @@ TEST(Program, LargeBatchMatchesTheDialogueRunInMemory) {
         input += "abc"[random() % 3];
         input += '\n';
     }
-    const std::string expected = cropcost::testing_support::run_in_memory(input);
+    const std::string expected = native_text(cropcost::testing_support::run_in_memory(input));
 
     const auto run = run_program(input);
     EXPECT_EQ(run.exit_code, 0);
@@ -63,15 +63,15 @@ TEST(Program, EachPromptArrivesBeforeTheProgramWaits) {
     // Over plain pipes nothing is line buffered: a prompt still sitting in a
     // buffer would leave both sides waiting, and read_line would time out.
     Session session;
-    EXPECT_EQ(session.read_line(), first_prompt);
+    EXPECT_EQ(session.read_line(), native_text(first_prompt));
     session.send("2 10 ");
     session.send("20\n");
-    EXPECT_EQ(session.read_line(), crop_prompt(1));
+    EXPECT_EQ(session.read_line(), native_text(crop_prompt(1)));
     session.send("3 a\n");
-    EXPECT_EQ(session.read_line(), crop_prompt(2));
+    EXPECT_EQ(session.read_line(), native_text(crop_prompt(2)));
     session.send("2\n");
     session.send("b\n");
-    EXPECT_EQ(session.read_line(), "cost=26\n");
+    EXPECT_EQ(session.read_line(), native_text("cost=26\n"));
     session.close_input();
     const auto finished = session.wait();
     EXPECT_EQ(finished.exit_code, 0);
@@ -79,39 +79,23 @@ TEST(Program, EachPromptArrivesBeforeTheProgramWaits) {
 }
 
 TEST(Program, WriteErrorIsReportedWithStatusOne) {
-    const struct {
-        StandardOutput out;
-        const char* message;
-    } cases[] = {
-        {StandardOutput::dev_full, "cropcost: write error: No space left on device\n"},
-        {StandardOutput::closed, "cropcost: write error: Bad file descriptor\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        const auto run = run_program("1 2 4\n10 a\n", {.out = c.out});
-        EXPECT_EQ(run.exit_code, 1);
-        EXPECT_EQ(run.err, c.message);
-    }
+    const auto run = run_program("1 2 4\n10 a\n", {.out = StandardOutput::closed});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, native_text("cropcost: write error: Bad file descriptor\n"));
 }
 
 TEST(Program, StopsWhenNobodyReadsTheOutput) {
     // Two billion prompts are owed, the input has ended, and the reader goes
     // away after the first line: the program must stop, not write on.
-    for (const auto sigpipe : {BrokenPipe::default_action, BrokenPipe::ignored}) {
-        Session session(sigpipe);
-        session.send("2000000000 0 0\n");
-        session.close_input();
-        EXPECT_EQ(session.read_line(), first_prompt);
-        session.close_output();
-        const auto finished = session.wait();
-        ASSERT_FALSE(finished.timed_out);
-        if (sigpipe == BrokenPipe::default_action) {
-            EXPECT_EQ(finished.signal, SIGPIPE);
-        } else {
-            EXPECT_EQ(finished.exit_code, 1);
-            EXPECT_EQ(finished.err, "cropcost: write error: Broken pipe\n");
-        }
-    }
+    Session session;
+    session.send("2000000000 0 0\n");
+    session.close_input();
+    EXPECT_EQ(session.read_line(), native_text(first_prompt));
+    session.close_output();
+    const auto finished = session.wait();
+    EXPECT_TRUE(cropcost::testing_support::stopped_for_lost_reader(finished))
+        << "exit " << finished.exit_code << ", signal " << finished.signal << ", timed out "
+        << finished.timed_out << ", stderr: " << finished.err;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // Whatever it gets, it must answer with the whole transcript and status 0.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +21,7 @@ namespace {
 using cropcost::testing_support::crop_prompt;
 using cropcost::testing_support::first_prompt;
 using cropcost::testing_support::InputPieces;
+using cropcost::testing_support::native_text;
 using cropcost::testing_support::run_in_memory;
 using cropcost::testing_support::run_program;
 using cropcost::testing_support::Session;
@@ -53,8 +53,8 @@ TEST(Faults, EveryPrefixOfADialogueIsAWholeRun) {
             const auto run = run_program(prefix);
             EXPECT_EQ(run.exit_code, 0);
             EXPECT_EQ(run.err, "");
-            EXPECT_EQ(transcript_problem(run.out, count_read_from(prefix)), "");
-            EXPECT_EQ(run.out, run_in_memory(prefix));
+            EXPECT_EQ(transcript_problem(run_in_memory(prefix), count_read_from(prefix)), "");
+            EXPECT_EQ(run.out, native_text(run_in_memory(prefix)));
         }
     }
 }
@@ -70,10 +70,10 @@ void expect_runs(const RunCase* first, const RunCase* last) {
     for (const auto* c = first; c != last; ++c) {
         SCOPED_TRACE(c->name);
         const auto run = run_program(c->input);
-        EXPECT_EQ(run.out, transcript(c->crops, c->cost));
+        EXPECT_EQ(run.out, native_text(transcript(c->crops, c->cost)));
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(run_in_memory(c->input), run.out);
+        EXPECT_EQ(native_text(run_in_memory(c->input)), run.out);
     }
 }
 
@@ -143,14 +143,12 @@ TEST(Faults, LargeCountsAreNotWrapped) {
         Session session;
         session.send(std::string(count) + " 0 0\n");
         session.close_input();
-        EXPECT_EQ(session.read_line(), first_prompt);
+        EXPECT_EQ(session.read_line(), native_text(first_prompt));
         for (long ordinal = 1; ordinal <= 3; ++ordinal) {
-            EXPECT_EQ(session.read_line(), crop_prompt(ordinal));
+            EXPECT_EQ(session.read_line(), native_text(crop_prompt(ordinal)));
         }
         session.close_output();
-        const auto finished = session.wait();
-        ASSERT_FALSE(finished.timed_out);
-        EXPECT_EQ(finished.signal, SIGPIPE);
+        EXPECT_TRUE(cropcost::testing_support::stopped_for_lost_reader(session.wait()));
     }
 }
 
@@ -199,7 +197,7 @@ TEST(Faults, FiftyMegabyteNumeralsInConstantMemory) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto run = run_program(repeated_digit(c.head, c.digit, length, c.tail));
-        EXPECT_EQ(run.out, transcript(2, c.cost));
+        EXPECT_EQ(run.out, native_text(transcript(2, c.cost)));
         EXPECT_EQ(run.exit_code, 0);
         // Holding the numeral would take 50 MiB more than a short run; 4 MiB is noise.
         EXPECT_LT(run.max_rss_kib, baseline_kib + 4096);

@@ -15,7 +15,7 @@ using cropcost::testing_support::run_program;
 TEST(Oracle, GeneratedDialoguesMatchTheTextbookVersion) {
     int crop_prompts = 0;
     for (std::uint32_t seed = 0; seed < 300; ++seed) {
-        const std::string input = cropcost::bench::varied_input(seed);
+        const std::string input = cropcost::testing_support::varied_input(seed);
         const auto ours = run_program(input);
         const auto theirs = run_program(input, {.program = CROPCOST_TEXTBOOK});
         ASSERT_EQ(ours.exit_code, 0) << input;

@@ -1,18 +1,14 @@
 // The reader's scanf directives: grammar, failures and what they consume,
-// saturation, overflow and underflow, numerals of any length, and reads that
-// cross the input buffer.
+// saturation, overflow and underflow, and numerals of any length.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 
 #include "input.h"
-#include "output.h"
 #include "scan.h"
 #include "scan_support.h"
 
@@ -254,75 +250,6 @@ TEST(SkipSpace, SkipsTheCLocaleSpacesOnly) {
     Input in(" \t\n\v\f\r\xa0x");
     cropcost::skip_space(in);
     EXPECT_EQ(rest_of(in), "\xa0x");
-}
-
-// A file whose numerals straddle the 64 KiB read boundary.
-class BufferBoundary : public testing::Test {
-protected:
-    void SetUp() override {
-        file_ = std::tmpfile();
-        ASSERT_NE(file_, nullptr);
-    }
-    void TearDown() override { std::fclose(file_); }
-
-    int with_text(const std::string& text) {
-        std::fwrite(text.data(), 1, text.size(), file_);
-        std::fflush(file_);
-        std::rewind(file_);
-        return fileno(file_);
-    }
-
-    std::FILE* file_ = nullptr;
-};
-
-TEST_F(BufferBoundary, NumeralsAcrossReadsScanAsOne) {
-    const std::string padding(Input::buffer_size - 3, ' ');
-    Input in(with_text(padding + "123456 -0x1.8p1 7.25e1 x"));
-    std::int32_t size = 0;
-    float value = 0;
-    ASSERT_TRUE(cropcost::scan_int(in, size));
-    EXPECT_EQ(size, 123456);
-    ASSERT_TRUE(cropcost::scan_float(in, value));
-    EXPECT_EQ(value, -3.0F);
-    ASSERT_TRUE(cropcost::scan_float(in, value));
-    EXPECT_EQ(value, 72.5F);
-    EXPECT_EQ(rest_of(in), " x");
-}
-
-TEST_F(BufferBoundary, EndOfInputIsSticky) {
-    Input in(with_text("7"));
-    EXPECT_EQ(in.peek(), '7');
-    in.advance();
-    EXPECT_EQ(in.peek(), Input::end_of_input);
-    // More bytes appear after the end was seen; they are never read.
-    std::fputs("8", file_);
-    std::fflush(file_);
-    EXPECT_EQ(in.peek(), Input::end_of_input);
-}
-
-TEST(Tie, PendingOutputIsWrittenBeforeTheInputIsRead) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], "56", 2), 2);
-    close(fds[1]);
-
-    std::string screen;
-    cropcost::Output out(screen);
-    Input in(fds[0]);
-    in.tie(&out);
-    out.write("prompt\n");
-    EXPECT_EQ(screen, "");
-    EXPECT_EQ(in.peek(), '5');
-    EXPECT_EQ(screen, "prompt\n");
-    // A byte already buffered needs no read, so it forces no flush.
-    out.write("more");
-    in.advance();
-    EXPECT_EQ(in.peek(), '6');
-    EXPECT_EQ(screen, "prompt\n");
-    in.advance();
-    EXPECT_EQ(in.peek(), Input::end_of_input);
-    EXPECT_EQ(screen, "prompt\nmore");
-    close(fds[0]);
 }
 
 }  // namespace

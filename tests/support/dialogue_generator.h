@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace cropcost::bench {
+namespace cropcost::testing_support {
 
 // A batch as people pipe it: "N pre prepre", then one "size kind" line per
 // crop, sizes 0..999, kinds mostly a and b.
@@ -15,4 +15,4 @@ std::string batch_input(std::int32_t crops, std::uint32_t seed);
 // INF and NAN, unknown kinds, junk that makes reads fail, early ends.
 std::string varied_input(std::uint32_t seed);
 
-}  // namespace cropcost::bench
+}  // namespace cropcost::testing_support

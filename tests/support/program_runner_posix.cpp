@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): kill and sigset_t are POSIX, not <csignal>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,14 +48,18 @@ struct Pipe {
     }
 };
 
-pid_t spawn(const char* path, const Pipe& in, const Pipe* out, const Pipe& err, StandardOutput out_kind,
+pid_t spawn(const char* path, const Pipe& in, const Pipe& out, const Pipe& err, StandardOutput out_kind,
             BrokenPipe sigpipe) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
     switch (out_kind) {
+        case StandardOutput::nonblocking_pipe:
+            // The flag belongs to the open file, which the program shares.
+            check(fcntl(out.write, F_SETFL, O_NONBLOCK), "fcntl");
+            [[fallthrough]];
         case StandardOutput::pipe:
-            posix_spawn_file_actions_adddup2(&actions, out->write, STDOUT_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
             break;
         case StandardOutput::dev_full:
             posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
@@ -165,7 +170,21 @@ void watch(std::vector<pollfd>& watched, int fd, short events) {
     }
 }
 
+bool has_output_pipe(StandardOutput out) {
+    return out == StandardOutput::pipe || out == StandardOutput::nonblocking_pipe;
+}
+
 }  // namespace
+
+std::string native_text(std::string_view text) {
+    return std::string(text);
+}
+
+bool stopped_for_lost_reader(const Finished& finished) {
+    return !finished.timed_out &&
+           (finished.signal == SIGPIPE ||
+            (finished.exit_code == 1 && finished.err == "cropcost: write error: Broken pipe\n"));
+}
 
 Finished run_program(std::string_view input, const RunOptions& options) {
     bool given = false;
@@ -178,11 +197,11 @@ Finished run_program(const InputPieces& next_piece, const RunOptions& options) {
     Pipe in;
     Pipe out;
     Pipe err;
-    const pid_t pid = spawn(options.program, in, &out, err, options.out, options.sigpipe);
+    const pid_t pid = spawn(options.program, in, out, err, options.out, options.sigpipe);
     close_fd(in.read);
     close_fd(out.write);
     close_fd(err.write);
-    if (options.out != StandardOutput::pipe) {
+    if (!has_output_pipe(options.out)) {
         close_fd(out.read);
     }
     fcntl(in.write, F_SETFL, O_NONBLOCK);
@@ -220,26 +239,33 @@ Finished run_program(const InputPieces& next_piece, const RunOptions& options) {
     return reap(pid, end, std::move(finished));
 }
 
-Session::Session(BrokenPipe sigpipe) {
+struct Session::Process {
+    pid_t pid = -1;
+    int to_program = -1;
+    int from_program = -1;
+    int errors = -1;
+};
+
+Session::Session(const RunOptions& options) : process_(std::make_unique<Process>()) {
     Pipe in;
     Pipe out;
     Pipe err;
-    pid_ = spawn(CROPCOST_PROGRAM, in, &out, err, StandardOutput::pipe, sigpipe);
+    process_->pid = spawn(options.program, in, out, err, options.out, options.sigpipe);
     close(in.read);
     close(out.write);
     close(err.write);
-    to_program_ = in.write;
-    from_program_ = out.read;
-    errors_ = err.read;
+    process_->to_program = in.write;
+    process_->from_program = out.read;
+    process_->errors = err.read;
 }
 
 Session::~Session() {
-    close_fd(to_program_);
-    close_fd(from_program_);
-    close_fd(errors_);
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+    close_fd(process_->to_program);
+    close_fd(process_->from_program);
+    close_fd(process_->errors);
+    if (process_->pid > 0) {
+        kill(process_->pid, SIGKILL);
+        waitpid(process_->pid, nullptr, 0);
     }
 }
 
@@ -252,8 +278,9 @@ std::string Session::read_line(std::chrono::seconds deadline) {
             pending_.erase(0, newline + 1);
             return line;
         }
-        pollfd ready{from_program_, POLLIN, 0};
-        if (from_program_ < 0 || poll(&ready, 1, remaining_ms(end)) <= 0 || !drain(from_program_, pending_)) {
+        const int fd = process_->from_program;
+        pollfd ready{fd, POLLIN, 0};
+        if (fd < 0 || poll(&ready, 1, remaining_ms(end)) <= 0 || !drain(fd, pending_)) {
             return std::exchange(pending_, {});
         }
     }
@@ -262,7 +289,7 @@ std::string Session::read_line(std::chrono::seconds deadline) {
 // Not const, though it changes no member: it changes what the program has read.
 void Session::send(std::string_view text) {  // NOLINT(readability-make-member-function-const)
     while (!text.empty()) {
-        const ssize_t put = write(to_program_, text.data(), text.size());
+        const ssize_t put = write(process_->to_program, text.data(), text.size());
         if (put < 0) {
             if (errno == EINTR) {
                 continue;
@@ -274,21 +301,41 @@ void Session::send(std::string_view text) {  // NOLINT(readability-make-member-f
 }
 
 void Session::close_input() {
-    close_fd(to_program_);
+    close_fd(process_->to_program);
 }
 
 void Session::close_output() {
-    close_fd(from_program_);
+    close_fd(process_->from_program);
+}
+
+bool Session::wait_until_output_is_full(std::chrono::seconds deadline) {
+    const int fd = process_->from_program;
+    // A pipe holds its bytes in pages, and a short write can take a page of
+    // its own: the pipe is full once less than a page of it is free.
+    const long capacity = fcntl(fd, F_GETPIPE_SZ);
+    const long page = sysconf(_SC_PAGESIZE);
+    const auto end = Clock::now() + deadline;
+    while (Clock::now() < end) {
+        int queued = 0;
+        if (capacity <= 0 || page <= 0 || ioctl(fd, FIONREAD, &queued) != 0) {
+            return false;
+        }
+        if (queued > capacity - page) {
+            return true;
+        }
+        usleep(1000);
+    }
+    return false;
 }
 
 Finished Session::wait(std::chrono::seconds deadline) {
     Finished finished;
     finished.out = std::exchange(pending_, {});
     const auto end = Clock::now() + deadline;
-    drain_to_end(from_program_, finished.out, end);
-    drain_to_end(errors_, finished.err, end);
-    finished = reap(pid_, end, std::move(finished));
-    pid_ = -1;
+    drain_to_end(process_->from_program, finished.out, end);
+    drain_to_end(process_->errors, finished.err, end);
+    finished = reap(process_->pid, end, std::move(finished));
+    process_->pid = -1;
     return finished;
 }
 

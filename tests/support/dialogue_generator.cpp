@@ -2,7 +2,7 @@
 
 #include <random>
 
-namespace cropcost::bench {
+namespace cropcost::testing_support {
 
 namespace {
 
@@ -136,4 +136,4 @@ std::string varied_input(std::uint32_t seed) {
     return text;
 }
 
-}  // namespace cropcost::bench
+}  // namespace cropcost::testing_support

@@ -1,0 +1,43 @@
+# Every compiler and linker flag the project sets, chosen by compiler: the
+# GCC/Clang family (mingw-w64 included) or MSVC.
+
+# cropcost_exact_arithmetic: linked by the code that computes costs and reads
+# numbers. The results depend on every product and sum being rounded on its
+# own, so no multiply and add may be fused into one FMA. Target options come
+# after the user's CMAKE_CXX_FLAGS, so this also wins over -ffp-contract=fast,
+# GCC's default for C++.
+add_library(cropcost_exact_arithmetic INTERFACE)
+
+if(MSVC)
+  add_compile_options(/W4 /permissive- /utf-8)
+  # /fp:precise never contracts unless /fp:contract is given as well.
+  target_compile_options(cropcost_exact_arithmetic INTERFACE /fp:precise)
+  if(CROPCOST_SANITIZE OR CROPCOST_FUZZ)
+    message(FATAL_ERROR "CROPCOST_SANITIZE and CROPCOST_FUZZ need GCC or Clang")
+  endif()
+  return()
+endif()
+
+add_compile_options(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
+target_compile_options(cropcost_exact_arithmetic INTERFACE -ffp-contract=off)
+
+# mingw-w64: one self-contained .exe that needs no DLL besides the system's
+# (no libstdc++, libgcc or winpthread DLL beside it).
+if(MINGW)
+  add_link_options(-static)
+endif()
+
+# GCC leaves float-cast-overflow out of "undefined"; the tariff's conversion
+# to int32 is exactly where that would bite, so it is named.
+set(CROPCOST_SANITIZERS address,undefined,float-cast-overflow)
+if(CROPCOST_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "CROPCOST_FUZZ needs clang for libFuzzer")
+  endif()
+  # Coverage feedback from all the code; only the fuzzer links libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+if(CROPCOST_SANITIZE OR CROPCOST_FUZZ)
+  add_compile_options(-fsanitize=${CROPCOST_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${CROPCOST_SANITIZERS})
+endif()
