@@ -1,7 +1,19 @@
+set(CPACK_PACKAGE_NAME cropcost)
+set(CPACK_STRIP_FILES ON)
+
+# Windows: `cpack -G ZIP` in the build tree makes cropcost-VERSION-win64.zip,
+# the self-contained program and the README.
+if(WIN32)
+  install(FILES README.md DESTINATION . COMPONENT runtime)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+  include(CPack)
+  return()
+endif()
+
 # `cpack -G DEB` in the build tree makes a Debian package of the program and
 # its compressed man page.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME cropcost)
 # The summary line is the project's description; these are the lines of the
 # long description as they appear in the control file.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
@@ -20,7 +32,6 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps works out the libc6/libstdc++6/libgcc-s1 versions the binary needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
 
 # One package from the binary and the compressed page; the uncompressed page
 # is for plain installs only.
