@@ -12,14 +12,8 @@
 namespace {
 
 using cropcost::testing_support::run_in_memory;
+using cropcost::testing_support::RunCase;
 using cropcost::testing_support::transcript;
-
-struct RunCase {
-    const char* name;
-    std::string input;
-    long crops;  // prompts written
-    long cost;
-};
 
 TEST(Dialogue, WorkedRuns) {
     const RunCase cases[] = {

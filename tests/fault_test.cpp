@@ -8,36 +8,26 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue.h"
 #include "dialogue_support.h"
-#include "input.h"
-#include "output.h"
 #include "program_runner.h"
-#include "scan.h"
 #include "transcript_check.h"
 
 namespace {
 
+using cropcost::testing_support::count_read_from;
 using cropcost::testing_support::crop_prompt;
 using cropcost::testing_support::first_prompt;
 using cropcost::testing_support::InputPieces;
 using cropcost::testing_support::native_text;
 using cropcost::testing_support::run_in_memory;
 using cropcost::testing_support::run_program;
+using cropcost::testing_support::RunCase;
 using cropcost::testing_support::Session;
 using cropcost::testing_support::transcript;
 using cropcost::testing_support::transcript_problem;
 
 constexpr long int32_max = 2147483647;
 constexpr long int32_min = -2147483647 - 1;
-
-// The count as the program's first read takes it.
-std::int32_t count_read_from(std::string_view input) {
-    cropcost::Input in(input);
-    std::int32_t count = 0;
-    cropcost::scan_int(in, count);
-    return count;
-}
 
 TEST(Faults, EveryPrefixOfADialogueIsAWholeRun) {
     const std::string_view dialogues[] = {
@@ -58,13 +48,6 @@ TEST(Faults, EveryPrefixOfADialogueIsAWholeRun) {
         }
     }
 }
-
-struct RunCase {
-    const char* name;
-    std::string input;
-    long crops;
-    long cost;
-};
 
 void expect_runs(const RunCase* first, const RunCase* last) {
     for (const auto* c = first; c != last; ++c) {

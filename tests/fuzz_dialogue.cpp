@@ -14,7 +14,6 @@
 #include "dialogue_support.h"
 #include "input.h"
 #include "output.h"
-#include "scan.h"
 #include "transcript_check.h"
 
 namespace {
@@ -57,12 +56,7 @@ std::string run_through_pipe(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    // The count as the dialogue's own first read takes it: 0 when it fails.
-    std::int32_t count = 0;
-    {
-        cropcost::Input probe(bytes);
-        cropcost::scan_int(probe, count);
-    }
+    const std::int32_t count = cropcost::testing_support::count_read_from(bytes);
     if (count > max_count) {
         return -1;  // keep it out of the corpus
     }

@@ -2,12 +2,14 @@
 // whole run in memory to compare the program with.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "dialogue.h"
 #include "input.h"
 #include "output.h"
+#include "scan.h"
 
 namespace cropcost::testing_support {
 
@@ -35,5 +37,22 @@ inline std::string run_in_memory(std::string_view input) {
     out.flush();
     return screen;
 }
+
+// The crop count as the dialogue's first read takes it: 0 when it fails.
+inline std::int32_t count_read_from(std::string_view input) {
+    Input in(input);
+    std::int32_t count = 0;
+    scan_int(in, count);
+    return count;
+}
+
+// One whole run for a table of cases: the input, and the number of crop
+// prompts and the cost it must print.
+struct RunCase {
+    const char* name;
+    std::string input;
+    long crops;
+    long cost;
+};
 
 }  // namespace cropcost::testing_support
