@@ -7,10 +7,6 @@
 
 namespace cropcost {
 
-double rain_average(float pre, float prepre) {
-    return (static_cast<double>(pre) + static_cast<double>(prepre)) / 2.0;
-}
-
 namespace {
 
 // Truncation toward zero, defined for every double: converting a value
