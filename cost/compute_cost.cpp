@@ -26,13 +26,19 @@ std::int32_t truncate_saturating(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-// The band formulas are exact in double for any float net amount: the only
-// rounding in the tariff is the final truncation.
+// The band formulas are exact in double for every float net below 2^55,
+// negative ones included: times 4 only moves the exponent; in bands 2 and 3
+// every value is a multiple of 2^-21 below 64; in band 4, net - 20 and the
+// sum are multiples of 4, or of net's finer float spacing, below 2^55, which
+// 53 bits hold. So the truncation is the only rounding; above 2^55, where
+// net - 20 can round, the cost saturates anyway. The bands meet at 5, 15 and
+// 20 with the same value from either side (20, 50, 60), so which band owns an
+// edge changes no cost.
 double tariff(double net) {
     if (net < 5.0) {
         return net * 4.0;
     }
-    if (net <= 15.0) {  // 5 <= net <= 15; 15 itself goes here, not to band 3
+    if (net <= 15.0) {
         return (net - 5.0) * 3.0 + 20.0;
     }
     if (net <= 20.0) {

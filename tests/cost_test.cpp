@@ -88,10 +88,17 @@ struct TariffCase {
 };
 
 TEST(ComputeCost, BandsAndEdges) {
+    // The last four rows: one float below 5, 15 and 20 the tariff is within
+    // 2^-17 of the next cost and must not reach it; 8388607.5, the largest
+    // float with a fraction, has the tariff 8388647.5, which float arithmetic
+    // would round to 8388648.
     const TariffCase cases[] = {
-        {-2.5F, -10}, {-0.3F, -1},   {0.0F, 0},   {4.9F, 19},  {5.0F, 20},  {5.25F, 20}, {10.0F, 35},
-        {14.99F, 49}, {15.0F, 50},   {15.5F, 51}, {17.5F, 55}, {19.9F, 59}, {20.0F, 60}, {20.5F, 60},
-        {25.0F, 65},  {100.0F, 140}, {-0.0F, 0},  {-0.2F, 0},  {4.99F, 19}, {1e-45F, 0},
+        {-2.5F, -10},     {-0.3F, -1},      {0.0F, 0},        {4.9F, 19},
+        {5.0F, 20},       {5.25F, 20},      {10.0F, 35},      {14.99F, 49},
+        {15.0F, 50},      {15.5F, 51},      {17.5F, 55},      {19.9F, 59},
+        {20.0F, 60},      {20.5F, 60},      {25.0F, 65},      {100.0F, 140},
+        {-0.0F, 0},       {-0.2F, 0},       {4.99F, 19},      {1e-45F, 0},
+        {4.9999995F, 19}, {14.999999F, 49}, {19.999998F, 59}, {8388607.5F, 8388647},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(compute_cost(c.net), c.cost) << "net " << c.net;
@@ -115,6 +122,8 @@ TEST(ComputeCost, SaturatesBeyondInt32AndMapsNanToZero) {
         {-536870848.0F, -2147483392},
         // 2^31 - 60 + 60 would be exactly 2^31: one past the top.
         {2147483648.0F, max},
+        // 2^55 + 2^32, the least net at which net - 20 rounds in double.
+        {3.6028801e16F, max},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(compute_cost(c.net), c.cost) << "net " << c.net;
