@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "cost.h"
 
@@ -23,6 +24,15 @@ struct CropCase {
     double value;
 };
 
+void expect_crops(std::span<const CropCase> cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " " << c.kind);
+        EXPECT_EQ(static_cast<double>(size_component(c.size)), c.size_part);
+        EXPECT_EQ(kind_component(c.size, c.kind), c.kind_part);
+        EXPECT_EQ(crop_value(c.size, c.kind), c.value);
+    }
+}
+
 TEST(CropValue, WorkedTable) {
     const CropCase cases[] = {
         {10, 'a', 23, 12, 35},
@@ -39,12 +49,7 @@ TEST(CropValue, WorkedTable) {
         // 31.500000762939454.
         {9, 'a', 20.700000762939453, 10.799999999999999, 31.50000076293945},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size << " " << c.kind);
-        EXPECT_EQ(static_cast<double>(size_component(c.size)), c.size_part);
-        EXPECT_EQ(kind_component(c.size, c.kind), c.kind_part);
-        EXPECT_EQ(crop_value(c.size, c.kind), c.value);
-    }
+    expect_crops(cases);
 }
 
 TEST(CropValue, SizeComponentIsTheFloatNearestTheDoubleProduct) {
@@ -64,12 +69,11 @@ TEST(CropValue, EveryByteOtherThanAOrBIsWorthMinusOne) {
 }
 
 TEST(CropValue, ExtremeSizesStayFinite) {
-    constexpr auto max = std::numeric_limits<std::int32_t>::max();
-    constexpr auto min = std::numeric_limits<std::int32_t>::min();
-    EXPECT_EQ(crop_value(max, 'b'),
-              static_cast<double>(max) * 3.5 + static_cast<double>(size_component(max)));
-    EXPECT_EQ(crop_value(min, 'a'),
-              static_cast<double>(min) * 1.2 + static_cast<double>(size_component(min)));
+    const CropCase cases[] = {
+        {std::numeric_limits<std::int32_t>::max(), 'b', 4939212288, 7516192764.5, 12455405052.5},
+        {std::numeric_limits<std::int32_t>::min(), 'a', -4939212288, -2576980377.6, -7516192665.6},
+    };
+    expect_crops(cases);
 }
 
 TEST(RainAverage, StaysInDoublePrecision) {
