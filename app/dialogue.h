@@ -14,8 +14,9 @@ namespace cropcost {
 float sum_crops(std::int32_t count, Input& in, Output& out);
 
 // One whole run: the first prompt, the "%d%f%f" read, the crops, and the
-// "cost=N" line. Leaves the result in `out` (not flushed); throws WriteError
-// if flushing while waiting for input fails.
+// "cost=N" line. Leaves the result in `out` (not flushed). Throws WriteError
+// as soon as writing to the descriptor fails: when the full buffer is
+// written out mid-run, or when it is flushed before a read that could wait.
 void run_dialogue(Input& in, Output& out);
 
 }  // namespace cropcost
