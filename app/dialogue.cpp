@@ -1,6 +1,9 @@
 #include "dialogue.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <string_view>
 
 #include "cost.h"
 #include "crop_prompt.h"
@@ -45,8 +48,10 @@ void run_dialogue(Input& in, Output& out) {
     const auto net = static_cast<float>(static_cast<double>(total) - rain_average(pre, prepre));
     const std::int32_t cost = compute_cost(net);
 
-    char line[32] = "cost=";
-    char* end = std::to_chars(line + 5, line + sizeof line - 1, cost).ptr;
+    constexpr std::string_view label = "cost=";
+    char line[32];
+    char* end = std::copy(label.begin(), label.end(), line);
+    end = std::to_chars(end, std::end(line) - 1, cost).ptr;
     *end++ = '\n';
     out.write({line, static_cast<std::size_t>(end - line)});
 }
