@@ -1,6 +1,7 @@
 #include "crop_prompt.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace cropcost {
 
@@ -11,6 +12,8 @@ CropPrompt::CropPrompt() : length_(lead.size() + 2) {
 }
 
 void CropPrompt::next() {
+    // The ordinal is an int32 count; NDEBUG builds, the hot loop's, drop this.
+    assert(text().substr(lead.size()) != "2147483647\n");
     char* const first = text_ + lead.size();
     char* digit = text_ + length_ - 2;  // last digit, before the newline
     for (;;) {
