@@ -1,19 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "crop_prompt.h"
+#include "dialogue_support.h"
 
 namespace {
 
-std::string prompt_for(int ordinal) {
-    return "enter size and kind (a=apple,b=banana) of crop no. " + std::to_string(ordinal) + "\n";
-}
+using cropcost::testing_support::crop_prompt;
 
 TEST(CropPrompt, CountsUpThroughEveryCarry) {
     cropcost::CropPrompt prompt;
-    for (int ordinal = 1; ordinal <= 100'001; ++ordinal) {
-        ASSERT_EQ(prompt.text(), prompt_for(ordinal));
+    for (long ordinal = 1; ordinal <= 100'001; ++ordinal) {
+        ASSERT_EQ(prompt.text(), crop_prompt(ordinal));
         prompt.next();
     }
 }
