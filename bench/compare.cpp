@@ -9,14 +9,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "dialogue_generator.h"
 
 namespace {
@@ -77,18 +80,30 @@ std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
+constexpr const char* usage =
+    "usage: cropcost_compare CROPCOST TEXTBOOK [CROPS [ROUNDS [SEED]]]\n"
+    "  CROPS 1 to 2147483647 (default 1000000), ROUNDS 5 or more (default 7),\n"
+    "  SEED 0 to 4294967295 (default 2026)\n";
+
+// Argument `index`, or `fallback` where the command line stops short of it.
+template <typename T>
+T argument(int argc, char** argv, int index, T min, T max, T fallback) {
+    return index < argc ? cropcost::bench::number_or_usage(argv[index], min, max, usage) : fallback;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: cropcost_compare CROPCOST TEXTBOOK [CROPS [ROUNDS [SEED]]]\n");
-        return 2;
+    if (argc < 3 || argc > 6) {
+        cropcost::bench::exit_with_usage(usage);
     }
     const std::string cropcost = quoted(fs::absolute(argv[1]));
     const std::string textbook = quoted(fs::absolute(argv[2]));
-    const int crops = argc > 3 ? std::atoi(argv[3]) : 1'000'000;
-    const int rounds = std::max(argc > 4 ? std::atoi(argv[4]) : 7, 5);
-    const auto seed = static_cast<std::uint32_t>(argc > 5 ? std::atol(argv[5]) : 2026);
+    const auto crops =
+        argument<std::int32_t>(argc, argv, 3, 1, std::numeric_limits<std::int32_t>::max(), 1'000'000);
+    const int rounds = argument(argc, argv, 4, 5, std::numeric_limits<int>::max(), 7);
+    const auto seed =
+        argument<std::uint32_t>(argc, argv, 5, 0, std::numeric_limits<std::uint32_t>::max(), 2026);
 
     // Under TMPDIR when it is set.
     std::string dir_template = (fs::temp_directory_path() / "cropcost-bench-XXXXXX").string();
