@@ -6,10 +6,28 @@ namespace cropcost::testing_support {
 
 namespace {
 
+// std::mt19937's output is fixed by the standard, but uniform_int_distribution
+// is each library's own, so the draws are made here. below() is the method
+// libstdc++ 12 uses for a 32-bit engine (Lemire's multiply and reject), so
+// every seed keeps the dialogue it gave when libstdc++ drew it.
 class Random {
 public:
     explicit Random(std::uint32_t seed) : engine_(seed) {}
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(engine_); }
+
+    // 0 to n - 1, for n from 1 to INT_MAX.
+    int below(int n) {
+        const auto range = static_cast<std::uint32_t>(n);
+        std::uint64_t product = draw() * range;
+        if (static_cast<std::uint32_t>(product) < range) {
+            // 2^32 mod range: rejecting low halves below it leaves every
+            // result the same number of draws.
+            const auto threshold = static_cast<std::uint32_t>((std::uint64_t{1} << 32) % range);
+            while (static_cast<std::uint32_t>(product) < threshold) {
+                product = draw() * range;
+            }
+        }
+        return static_cast<int>(product >> 32);
+    }
     bool one_in(int n) { return below(n) == 0; }
     template <std::size_t N>
     const char* pick(const char* const (&choices)[N]) {
@@ -17,6 +35,8 @@ public:
     }
 
 private:
+    std::uint64_t draw() { return static_cast<std::uint32_t>(engine_()); }
+
     std::mt19937 engine_;
 };
 
