@@ -20,6 +20,7 @@
 
 namespace {
 
+using cropcost::testing_support::same_float;
 using cropcost::testing_support::scan_text;
 
 class Generator {
@@ -115,11 +116,6 @@ private:
     std::mt19937 random_;
 };
 
-bool same_float(float a, float b) {
-    return (std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b)) ||
-           std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
-
 TEST(ScanDifferential, FloatItemsMatchSscanf) {
     Generator generate(20261215);
     int compared = 0;
@@ -135,7 +131,7 @@ TEST(ScanDifferential, FloatItemsMatchSscanf) {
         }
         ++compared;
         ASSERT_TRUE(ours.matched) << text;
-        ASSERT_TRUE(same_float(ours.value, theirs)) << text << ": " << ours.value << " vs " << theirs;
+        ASSERT_TRUE(same_float(ours.value, theirs)) << text;
         ASSERT_EQ(text.size() - ours.rest.size(), static_cast<std::size_t>(consumed)) << text;
     }
     EXPECT_GT(compared, 150'000);
@@ -170,7 +166,8 @@ TEST(ScanDifferential, NonNumbersFailLikeSscanf) {
 
 // Long decimal numerals at, just above and just below the midpoint between
 // two adjacent floats: only the far digits decide the rounding, so these
-// exercise the digits the reader folds away. strtof is exact on decimals.
+// exercise the digits the reader folds away. Each must round the way its
+// place says, and as strtof rounds it.
 TEST(ScanDifferential, LongNumeralsNearMidpointsMatchStrtof) {
     std::mt19937 random(7);
     std::uniform_int_distribution<std::uint32_t> bits(0, 0x7f7ffffe);  // finite, below FLT_MAX
@@ -179,26 +176,36 @@ TEST(ScanDifferential, LongNumeralsNearMidpointsMatchStrtof) {
     for (int i = 0; i < 5'000; ++i) {
         const auto low = std::bit_cast<float>(bits(random));
         const float high = std::nextafter(low, INFINITY);
+        const float even = (std::bit_cast<std::uint32_t>(low) & 1U) == 0 ? low : high;
         // Exact in double: two adjacent floats and their mean need 25 bits.
         const double midpoint = (static_cast<double>(low) + static_cast<double>(high)) / 2;
+        // At most 113 significant digits; trailing zeros show that all are there.
         char exact[256];
         std::snprintf(exact, sizeof exact, "%.150e", midpoint);
         std::string mantissa(exact, std::strchr(exact, 'e'));
         const std::string exponent(std::strchr(exact, 'e'));
+        ASSERT_EQ(mantissa.back(), '0') << exact;
         mantissa.erase(mantissa.find_last_not_of('0') + 1);
 
-        std::string below = mantissa;  // the last digit of a dyadic midpoint is 5
-        below.back() = '4';
-        const std::string variants[] = {
-            mantissa + exponent,
-            mantissa + far_zeros + "1" + exponent,
-            below + far_nines + exponent,
+        // Just below: the last nonzero digit one less, then nines. Midpoints
+        // from 2^24 up are integers and need not end in 5.
+        std::string below = mantissa;
+        const std::size_t last = below.find_last_not_of("0.");
+        below[last] = static_cast<char>(below[last] - 1);
+        const struct {
+            std::string text;
+            float want;
+        } variants[] = {
+            {mantissa + exponent, even},
+            {mantissa + far_zeros + "1" + exponent, high},
+            {below + far_nines + exponent, low},
         };
-        for (const auto& text : variants) {
-            const float theirs = std::strtof(text.c_str(), nullptr);
-            const auto ours = scan_text(text, cropcost::scan_float, 0.0F);
+        for (const auto& variant : variants) {
+            SCOPED_TRACE(variant.text);
+            const auto ours = scan_text(variant.text, cropcost::scan_float, 0.0F);
             ASSERT_TRUE(ours.matched);
-            ASSERT_TRUE(same_float(ours.value, theirs)) << text;
+            ASSERT_TRUE(same_float(ours.value, variant.want));
+            ASSERT_TRUE(same_float(std::strtof(variant.text.c_str(), nullptr), variant.want));
             ASSERT_EQ(ours.rest, "");
         }
     }

@@ -2,8 +2,6 @@
 // saturation, overflow and underflow, and numerals of any length.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -16,6 +14,7 @@ namespace {
 
 using cropcost::Input;
 using cropcost::testing_support::rest_of;
+using cropcost::testing_support::same_float;
 using cropcost::testing_support::scan_text;
 
 constexpr std::int32_t untouched_int = 12345;
@@ -74,23 +73,12 @@ struct FloatCase {
     const char* rest;
 };
 
-void expect_same_float(float got, float want) {
-    if (std::isnan(want)) {
-        EXPECT_TRUE(std::isnan(got)) << got;
-        EXPECT_EQ(std::signbit(got), std::signbit(want));
-    } else {
-        // Bitwise, so that -0 and +0 differ.
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want))
-            << got << " vs " << want;
-    }
-}
-
 void check_float_cases(const FloatCase* first, const FloatCase* last) {
     for (const auto* c = first; c != last; ++c) {
         SCOPED_TRACE(testing::Message() << '"' << c->text << '"');
         const auto got = scan_text(c->text, cropcost::scan_float, untouched_float);
         EXPECT_EQ(got.matched, c->matched);
-        expect_same_float(got.value, c->value);
+        EXPECT_TRUE(same_float(got.value, c->value));
         EXPECT_EQ(got.rest, c->rest);
     }
 }
@@ -228,7 +216,7 @@ TEST(ScanFloat, NumeralsOfAnyLength) {
         SCOPED_TRACE(c.name);
         const auto got = scan_text(c.text, cropcost::scan_float, untouched_float);
         EXPECT_TRUE(got.matched);
-        expect_same_float(got.value, c.value);
+        EXPECT_TRUE(same_float(got.value, c.value));
         EXPECT_EQ(got.rest, "");
     }
 }

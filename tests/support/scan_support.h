@@ -1,6 +1,12 @@
 // Runs one scan directive on bytes in memory and reports what it left.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -32,6 +38,20 @@ Scanned<T> scan_text(std::string_view text, Scan scan, T initial) {
     T value = initial;
     const bool matched = scan(in, value);
     return {matched, value, rest_of(in)};
+}
+
+// The same float bit for bit, so that -0 and +0 differ; a NaN matches any
+// NaN of the same sign.
+inline ::testing::AssertionResult same_float(float got, float want) {
+    const bool same = std::isnan(want)
+                          ? std::isnan(got) && std::signbit(got) == std::signbit(want)
+                          : std::bit_cast<std::uint32_t>(got) == std::bit_cast<std::uint32_t>(want);
+    if (same) {
+        return ::testing::AssertionSuccess();
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%a vs %a", static_cast<double>(got), static_cast<double>(want));
+    return ::testing::AssertionFailure() << text;
 }
 
 }  // namespace cropcost::testing_support
