@@ -4,17 +4,16 @@
 #include <system_error>
 
 #include "scan.h"
+#include "scan_parts.h"
 
 namespace cropcost {
 
 namespace {
 
+using scan_parts::decimal_digit;
+
 constexpr int to_lower(int c) {
     return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-constexpr int decimal_digit(int c) {
-    return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
 constexpr int hex_digit(int c) {
@@ -108,25 +107,13 @@ bool match_letters(Input& in, const char* rest) {
 }
 
 // The exponent after 'e' or 'p': an optional sign and at least one digit.
+// "1e" and "1e+" are only prefixes of a number.
 bool scan_exponent(Input& in, std::int64_t& exponent) {
-    int c = in.peek();
-    const bool negative = c == '-';
-    if (c == '-' || c == '+') {
-        in.advance();
-        c = in.peek();
-    }
-    if (decimal_digit(c) < 0) {
-        return false;  // "1e" and "1e+" are only prefixes of a number
-    }
+    const bool negative = scan_parts::scan_sign(in);
     std::int64_t magnitude = 0;
-    do {
-        magnitude = magnitude * 10 + decimal_digit(c);
-        if (magnitude > counter_cap) {
-            magnitude = counter_cap;
-        }
-        in.advance();
-        c = in.peek();
-    } while (decimal_digit(c) >= 0);
+    if (!scan_parts::scan_capped_digits(in, counter_cap, magnitude)) {
+        return false;
+    }
     exponent = negative ? -magnitude : magnitude;
     return true;
 }
@@ -151,7 +138,9 @@ float to_float(const Significand& significand, bool hex, std::int64_t exponent) 
         std::from_chars(text, end, value, hex ? std::chars_format::hex : std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // from_chars leaves the value alone; strtof gives infinity or zero.
-        // 0.DIGITS x base^scaled is at least 1 exactly when scaled > 0.
+        // The first digit is nonzero, so the value lies in [1/10, 1) x 10^scaled
+        // or [1/16, 1) x 2^scaled: at least 1/8 when scaled > 0, far from an
+        // underflow, and below 1 otherwise, far from an overflow.
         return scaled > 0 ? std::numeric_limits<float>::infinity() : 0.0F;
     }
     return value;
@@ -209,12 +198,8 @@ bool scan_numeral(Input& in, float& magnitude) {
 
 bool scan_float(Input& in, float& value) {
     skip_space(in);
-    int c = in.peek();
-    const bool negative = c == '-';
-    if (c == '-' || c == '+') {
-        in.advance();
-        c = in.peek();
-    }
+    const bool negative = scan_parts::scan_sign(in);
+    const int c = in.peek();
     float magnitude = 0.0F;
     switch (to_lower(c)) {
         case 'i':

@@ -1,37 +1,39 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "scan.h"
+#include "scan_parts.h"
 
 namespace cropcost {
 
 namespace {
-constexpr bool is_digit(int c) {
-    return c >= '0' && c <= '9';
-}
+
+using scan_parts::decimal_digit;
 
 // The common case of a batch: a short numeral that ends inside the buffer.
 // Up to nine digits cannot overflow, so no saturation check is needed.
-bool scan_buffered_int(Input& in, std::int32_t& value) {
+bool scan_buffered_digits(Input& in, std::int64_t& magnitude) {
     const std::string_view window = in.buffered();
+    constexpr std::size_t max_digits = 9;
+    const std::size_t count = std::min(window.size(), max_digits);
+    std::int32_t sum = 0;
     std::size_t at = 0;
-    const bool negative = !window.empty() && window[0] == '-';
-    if (!window.empty() && (window[0] == '-' || window[0] == '+')) {
-        ++at;
-    }
-    const std::size_t first_digit = at;
-    std::int32_t magnitude = 0;
-    while (at < window.size() && is_digit(window[at]) && at - first_digit < 9) {
-        magnitude = magnitude * 10 + (window[at] - '0');
-        ++at;
+    for (; at < count; ++at) {
+        const int digit = decimal_digit(window[at]);
+        if (digit < 0) {
+            break;
+        }
+        sum = sum * 10 + digit;
     }
     // The item must visibly end here: a byte that is not a digit follows.
-    if (at == first_digit || at == window.size() || is_digit(window[at])) {
+    if (at == 0 || at == window.size() || decimal_digit(window[at]) >= 0) {
         return false;
     }
     in.consume(at);
-    value = negative ? -magnitude : magnitude;
+    magnitude = sum;
     return true;
 }
 
@@ -39,37 +41,17 @@ bool scan_buffered_int(Input& in, std::int32_t& value) {
 
 bool scan_int(Input& in, std::int32_t& value) {
     skip_space(in);
-    if (scan_buffered_int(in, value)) {
-        return true;
-    }
-    // Anything else, byte by byte: long numerals, failures, reads across
-    // the end of the buffer.
-    int c = in.peek();
-    const bool negative = c == '-';
-    if (c == '-' || c == '+') {
-        in.advance();
-        c = in.peek();
-    }
-    if (!is_digit(c)) {
-        return false;  // empty item, or a lone sign (consumed)
-    }
-    // Accumulate the magnitude, capped one past INT32_MAX so that both limits
-    // are reachable and any number of digits fits.
+    const bool negative = scan_parts::scan_sign(in);
+    // Capped one past INT32_MAX, so that both limits are reachable.
     constexpr std::int64_t cap = std::int64_t{1} << 31;
     std::int64_t magnitude = 0;
-    do {
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > cap) {
-            magnitude = cap;
-        }
-        in.advance();
-        c = in.peek();
-    } while (is_digit(c));
-    if (negative) {
-        value = static_cast<std::int32_t>(-magnitude);
-    } else {
-        value = static_cast<std::int32_t>(magnitude == cap ? cap - 1 : magnitude);
+    // Long numerals and reads across the end of the buffer go byte by byte.
+    if (!scan_buffered_digits(in, magnitude) && !scan_parts::scan_capped_digits(in, cap, magnitude)) {
+        return false;  // empty item, or a lone sign (consumed)
     }
+    const std::int64_t signed_magnitude = negative ? -magnitude : magnitude;
+    value = static_cast<std::int32_t>(
+        std::min<std::int64_t>(signed_magnitude, std::numeric_limits<std::int32_t>::max()));
     return true;
 }
 
