@@ -1,8 +1,8 @@
-#include <charconv>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <system_error>
 
+#include "nearest_float.h"
 #include "scan.h"
 #include "scan_parts.h"
 
@@ -38,58 +38,30 @@ constexpr std::int64_t saturating_increment(std::int64_t counter) {
     return counter < counter_cap ? counter + 1 : counter;
 }
 
-// The significand of a numeral of any length, in constant memory.
-//
-// Correct rounding to float only needs the exact value's position relative
-// to the floats and the midpoints between them, and each of those has at most
-// 113 significant decimal digits (fewer in hex). Keeping the first
-// kept_digits significant digits and folding every later nonzero digit into
-// one sticky digit keeps the value strictly inside the same gap between such
-// points, so it rounds the same way.
+// The significand of a numeral of any length, and where its point is.
 class Significand {
 public:
-    static constexpr int kept_digits = 128;
-
-    // One digit character of the numeral, before or after its point.
-    void add(char digit, bool after_point) {
-        if (count_ == 0 && digit == '0') {
+    // One digit of the numeral, before or after its point.
+    void add(int digit, bool after_point) {
+        if (digits_.empty() && digit == 0) {
             if (after_point) {
                 leading_fraction_zeros_ = saturating_increment(leading_fraction_zeros_);
             }
             return;
         }
-        if (count_ < kept_digits) {
-            digits_[count_++] = digit;
-        } else if (digit != '0') {
-            sticky_ = true;
-        }
+        digits_.append(digit);
         if (!after_point) {
             integer_digits_ = saturating_increment(integer_digits_);
         }
     }
 
-    [[nodiscard]] bool is_zero() const { return count_ == 0; }
+    [[nodiscard]] const SignificantDigits& digits() const { return digits_; }
 
     // The value is 0.DIGITS x base^point_shift().
     [[nodiscard]] std::int64_t point_shift() const { return integer_digits_ - leading_fraction_zeros_; }
 
-    // Writes "0.DIGITS" (with the sticky digit) and returns the end.
-    char* write_fraction(char* out) const {
-        *out++ = '0';
-        *out++ = '.';
-        for (int i = 0; i < count_; ++i) {
-            *out++ = digits_[i];
-        }
-        if (sticky_) {
-            *out++ = '1';
-        }
-        return out;
-    }
-
 private:
-    char digits_[kept_digits] = {};
-    int count_ = 0;
-    bool sticky_ = false;
+    SignificantDigits digits_;
     std::int64_t integer_digits_ = 0;          // significant digits before the point
     std::int64_t leading_fraction_zeros_ = 0;  // zeros between the point and the first significant digit
 };
@@ -119,31 +91,14 @@ bool scan_exponent(Input& in, std::int64_t& exponent) {
 }
 
 float to_float(const Significand& significand, bool hex, std::int64_t exponent) {
-    if (significand.is_zero()) {
-        return 0.0F;
-    }
     // Decimal: 0.DIGITS e E. Hex: 0.DIGITS p E, E counting binary places.
     // Past +-100000 every value is already infinite or zero.
     constexpr std::int64_t exponent_limit = 100'000;
-    std::int64_t scaled = (hex ? 4 : 1) * significand.point_shift() + exponent;
-    scaled = scaled > exponent_limit ? exponent_limit : scaled < -exponent_limit ? -exponent_limit : scaled;
-
-    char text[Significand::kept_digits + 16];
-    char* end = significand.write_fraction(text);
-    *end++ = hex ? 'p' : 'e';
-    end = std::to_chars(end, text + sizeof text, scaled).ptr;
-
-    float value = 0.0F;
-    const auto result =
-        std::from_chars(text, end, value, hex ? std::chars_format::hex : std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        // from_chars leaves the value alone; strtof gives infinity or zero.
-        // The first digit is nonzero, so the value lies in [1/10, 1) x 10^scaled
-        // or [1/16, 1) x 2^scaled: at least 1/8 when scaled > 0, far from an
-        // underflow, and below 1 otherwise, far from an overflow.
-        return scaled > 0 ? std::numeric_limits<float>::infinity() : 0.0F;
-    }
-    return value;
+    const std::int64_t scaled =
+        std::clamp((hex ? 4 : 1) * significand.point_shift() + exponent, -exponent_limit, exponent_limit);
+    const auto binary_or_decimal_exponent = static_cast<int>(scaled);
+    return hex ? nearest_float_hex(significand.digits(), binary_or_decimal_exponent)
+               : nearest_float_decimal(significand.digits(), binary_or_decimal_exponent);
 }
 
 // A decimal or hexadecimal numeral without its sign.
@@ -169,8 +124,8 @@ bool scan_numeral(Input& in, float& magnitude) {
 
     Significand significand;
     for (bool after_point = false;; c = in.peek()) {
-        if (digit_value(c) >= 0) {
-            significand.add(static_cast<char>(c), after_point);
+        if (const int digit = digit_value(c); digit >= 0) {
+            significand.add(digit, after_point);
             any_digit = true;
         } else if (c == '.' && !after_point) {
             after_point = true;
