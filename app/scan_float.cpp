@@ -120,11 +120,10 @@ bool scan_numeral(Input& in, float& magnitude) {
             any_digit = true;
         }
     }
-    const auto digit_value = hex ? hex_digit : decimal_digit;
 
     Significand significand;
     for (bool after_point = false;; c = in.peek()) {
-        if (const int digit = digit_value(c); digit >= 0) {
+        if (const int digit = hex ? hex_digit(c) : decimal_digit(c); digit >= 0) {
             significand.add(digit, after_point);
             any_digit = true;
         } else if (c == '.' && !after_point) {
