@@ -33,6 +33,8 @@ bool would_block(int error) {
 
 void prepare_standard_streams() {}
 
+// Not const: the Windows side keeps the line-end state between reads.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 std::size_t TextReader::read(char* buffer, std::size_t size) {
     for (;;) {
         const ssize_t got = ::read(fd_, buffer, size);
