@@ -3,14 +3,17 @@
 # server kept alive, each waits one to three seconds for a new one.
 set(ENV{WINEPREFIX} "${PREFIX}")
 set(ENV{WINEDEBUG} "-all")
+# The server runs on in the background with the descriptors it was given:
+# a log file, never a pipe that this script would wait on to close.
+set(log "${PREFIX}.log")
 if(ACTION STREQUAL "start")
   # Makes the prefix on the first run (about ten seconds), else returns at once.
-  execute_process(COMMAND "${WINE}" wineboot --init RESULT_VARIABLE booted)
+  execute_process(COMMAND "${WINE}" wineboot --init RESULT_VARIABLE booted OUTPUT_FILE "${log}" ERROR_FILE "${log}")
   if(NOT booted EQUAL 0)
-    message(FATAL_ERROR "wineboot failed: ${booted}")
+    message(FATAL_ERROR "wineboot failed (${booted}); see ${log}")
   endif()
   # The server wineboot started, or a new one, stays until it is stopped.
-  execute_process(COMMAND "${WINESERVER}" --persistent)
+  execute_process(COMMAND "${WINESERVER}" --persistent OUTPUT_FILE "${log}" ERROR_FILE "${log}")
 else()
-  execute_process(COMMAND "${WINESERVER}" --kill)
+  execute_process(COMMAND "${WINESERVER}" --kill OUTPUT_FILE "${log}" ERROR_FILE "${log}")
 endif()
