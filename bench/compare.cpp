@@ -4,6 +4,7 @@
 //
 //   cropcost_compare CROPCOST TEXTBOOK [CROPS [ROUNDS [SEED]]]
 #include <sys/resource.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,11 +13,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "arguments.h"
@@ -159,6 +162,14 @@ int main(int argc, char** argv) {
 
     const std::uintmax_t in_bytes = fs::file_size(in);
     const std::uintmax_t out_bytes = fs::file_size(expected);
+    // The ratios depend on the machine, so every report names it.
+    utsname system{};
+    uname(&system);
+    char date[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
+    std::printf("%s, %u cores, %s %s %s\n", date, std::thread::hardware_concurrency(), system.sysname,
+                system.release, system.machine);
     std::printf("%d crops: %ju bytes in, %ju bytes out; median of %d interleaved runs\n\n", crops, in_bytes,
                 out_bytes, rounds);
     double med[count];
