@@ -104,8 +104,8 @@ TEST(ProgramOnWindows, ReadsCrlfAsLf) {
         {"CR without LF between items", "1 2 4\r10\ra", "1 2 4\r10\ra", ""},
         // Far more than the program's read buffer, so that some CRLF falls
         // across the edge of a read.
-        {"many CRLF", "4000 1 2\r\n" + crops_of(4000, "3\r\nb\r\n"), "4000 1 2\n" + crops_of(4000, "3\nb\n"),
-         ""},
+        {"many CRLF", "40000 1 2\r\n" + crops_of(40000, "3\r\nb\r\n"),
+         "40000 1 2\n" + crops_of(40000, "3\nb\n"), ""},
     };
     expect_read_as_text(std::begin(cases), std::end(cases));
 }
@@ -167,21 +167,23 @@ TEST(ProgramOnWindows, CtrlZEndsTheInputWhileThePipeStaysOpen) {
 }
 
 TEST(ProgramOnWindows, CrlfSplitAcrossWritesIsOneLineEnd) {
-    // The CR ends one read; only the next one shows that an LF follows.
-    for (const char* after_cr : {"\na\r\n", "a\r\n"}) {
+    // The CR ends one read; only the next one shows whether an LF follows.
+    // A CR alone is white space too: the only separator of two numbers here,
+    // it must not be lost while held back.
+    for (const char* after_cr : {"\n4\r\n10 a\r\n", "4\r\n10 a\r\n"}) {
         SCOPED_TRACE(after_cr);
         Session session;
-        session.send("1 2 4\r\n");
         EXPECT_EQ(session.read_line(), native_text(first_prompt));
-        EXPECT_EQ(session.read_line(), native_text(crop_prompt(1)));
-        session.send("10\r");
-        // Let the program read the CR on its own before the rest arrives.
+        session.send("1 2\r");
+        // Time for the program to read the CR on its own before the rest
+        // arrives; it writes nothing meanwhile, as the prepre rain is owed.
         EXPECT_EQ(session.read_line(std::chrono::seconds{1}), "");
         session.send(after_cr);
         session.close_input();
-        const std::string transcript = run_in_memory("1 2 4\n10\na\n");
-        EXPECT_EQ(session.read_line(), native_text(transcript.substr(transcript.rfind("cost="))));
-        EXPECT_EQ(session.wait().exit_code, 0);
+        const auto finished = session.wait();
+        EXPECT_EQ(finished.exit_code, 0);
+        const std::string expected = run_in_memory("1 2\n4\n10 a\n");
+        EXPECT_EQ(finished.out, native_text(expected.substr(first_prompt.size())));
     }
 }
 

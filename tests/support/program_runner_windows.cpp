@@ -201,8 +201,8 @@ void collect(Handle& out, Handle& err, Finished& finished, HANDLE process, Clock
         const Read from_out = read_arrived(out, finished.out);
         const Read from_err = read_arrived(err, finished.err);
         if (from_out != Read::some && from_err != Read::some) {
-            // Wine reports a process's memory only while it runs; take the
-            // peak so far while there is time to wait anyway.
+            // Wine reports zeros for a process that has exited, so the peak
+            // is also taken while the program runs, whenever there is time.
             finished.max_rss_kib = std::max(finished.max_rss_kib, peak_working_set_kib(process));
             Sleep(1);
         }
@@ -271,10 +271,16 @@ Finished run_program(const InputPieces& next_piece, const RunOptions& options) {
     const auto end = Clock::now() + options.deadline;
     std::thread feeder(feed, std::move(child.to_program), std::cref(next_piece));
     Finished finished;
-    collect(child.from_program, child.errors, finished, child.process.get(), end);
-    // Once the program has ended, by itself or terminated, the feeder's
-    // writes fail and it returns.
-    reap(child.process.get(), end, finished);
+    try {
+        collect(child.from_program, child.errors, finished, child.process.get(), end);
+        reap(child.process.get(), end, finished);
+    } catch (...) {
+        TerminateProcess(child.process.get(), 1);
+        feeder.join();
+        throw;
+    }
+    // The program has ended, by itself or terminated: the feeder's writes
+    // fail, if it is still writing, and it returns.
     feeder.join();
     return finished;
 }
