@@ -7,13 +7,18 @@ set(ENV{WINEDEBUG} "-all")
 # a log file, never a pipe that this script would wait on to close.
 set(log "${PREFIX}.log")
 if(ACTION STREQUAL "start")
+  # A server already running (one that a test discovery started, say) ends
+  # with its last client, and --persistent changes nothing while it runs:
+  # stop it, then start the one that stays.
+  execute_process(COMMAND "${WINESERVER}" --kill OUTPUT_FILE "${log}" ERROR_FILE "${log}")
+  execute_process(COMMAND "${WINESERVER}" --wait OUTPUT_FILE "${log}" ERROR_FILE "${log}")
+  file(MAKE_DIRECTORY "${PREFIX}")  # wineserver will not start without it
+  execute_process(COMMAND "${WINESERVER}" --persistent OUTPUT_FILE "${log}" ERROR_FILE "${log}")
   # Makes the prefix on the first run (about ten seconds), else returns at once.
   execute_process(COMMAND "${WINE}" wineboot --init RESULT_VARIABLE booted OUTPUT_FILE "${log}" ERROR_FILE "${log}")
   if(NOT booted EQUAL 0)
     message(FATAL_ERROR "wineboot failed (${booted}); see ${log}")
   endif()
-  # The server wineboot started, or a new one, stays until it is stopped.
-  execute_process(COMMAND "${WINESERVER}" --persistent OUTPUT_FILE "${log}" ERROR_FILE "${log}")
 else()
   execute_process(COMMAND "${WINESERVER}" --kill OUTPUT_FILE "${log}" ERROR_FILE "${log}")
 endif()
