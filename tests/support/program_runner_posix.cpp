@@ -186,13 +186,6 @@ bool stopped_for_lost_reader(const Finished& finished) {
             (finished.exit_code == 1 && finished.err == "cropcost: write error: Broken pipe\n"));
 }
 
-Finished run_program(std::string_view input, const RunOptions& options) {
-    bool given = false;
-    return run_program(
-        [&]() -> std::string_view { return std::exchange(given, true) ? std::string_view{} : input; },
-        options);
-}
-
 Finished run_program(const InputPieces& next_piece, const RunOptions& options) {
     Pipe in;
     Pipe out;
