@@ -143,9 +143,18 @@ Child start(const RunOptions& options) {
     std::replace(path.begin(), path.end(), L'/', L'\\');
     std::wstring command_line = command_line_of(path);
     PROCESS_INFORMATION started{};
-    if (CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &started) == 0) {
-        fail("CreateProcessW");
+    // Wine 8 now and then refuses a start with ERROR_INTERNAL_ERROR when
+    // hundreds of processes start one after another; a later try succeeds.
+    constexpr int tries = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &startup, &started) != 0) {
+            break;
+        }
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == tries) {
+            fail("CreateProcessW");
+        }
+        Sleep(100);
     }
     CloseHandle(started.hThread);
     // The program's ends close here, leaving the program their only holder.
