@@ -60,7 +60,9 @@ std::size_t TextReader::read(char* buffer, std::size_t size) {
 
 std::error_code write_text(int fd, std::string_view text) {
     std::error_code error;
-    char scratch[8192];
+    // A flush of the 64 KiB output buffer then takes at most two writes,
+    // however many CRs its LFs add.
+    char scratch[std::size_t{64} * 1024];
     encode_crlf(text, scratch, sizeof scratch, [&](std::string_view bytes) {
         while (!bytes.empty()) {
             _doserrno = 0;  // a failure without a system call leaves it as it was
