@@ -73,6 +73,10 @@ public:
     Finished wait(std::chrono::seconds deadline = std::chrono::seconds{60});
 
 private:
+    // The first whole line of what has arrived, taken out of it; empty when
+    // no line is whole yet.
+    std::string take_line();
+
     struct Process;  // the platform's handles
     std::unique_ptr<Process> process_;
     std::string pending_;

@@ -304,10 +304,7 @@ Session::~Session() {
 std::string Session::read_line(std::chrono::seconds deadline) {
     const auto end = Clock::now() + deadline;
     for (;;) {
-        const auto newline = pending_.find('\n');
-        if (newline != std::string::npos) {
-            std::string line = pending_.substr(0, newline + 1);
-            pending_.erase(0, newline + 1);
+        if (std::string line = take_line(); !line.empty()) {
             return line;
         }
         const Read read = read_arrived(process_->child.from_program, pending_);
