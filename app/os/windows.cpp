@@ -1,6 +1,9 @@
 // The Windows side of the platform layer: C runtime descriptors (<io.h>) in
 // binary mode, with the text-stream conventions of line_ends.h applied here,
-// the same way under every C runtime and under Wine.
+// the same way under every C runtime and under Wine. Output goes to the
+// descriptor's handle with WriteFile, as a binary-mode _write does, keeping
+// the count of a short write: Wine's msvcrt turns one (a pipe whose reader
+// goes away half-way) into a failure, EINVAL with no system error behind it.
 //
 // Nothing waits here for a non-blocking descriptor: the C runtime's
 // descriptors block, and the only non-blocking handles Windows has (pipes in
@@ -11,7 +14,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
 
 #include "streams.h"
 
@@ -23,12 +26,12 @@ unsigned at_most_int(std::size_t size) {
     return static_cast<unsigned>(size < INT_MAX ? size : INT_MAX);
 }
 
-// A failed _write as the errno a POSIX system gives, so that the message
-// reads the same everywhere. The C runtimes map the Win32 errors of a pipe
-// whose reader has gone (ERROR_NO_DATA on Windows, ERROR_PIPE_NOT_CONNECTED
-// under Wine) to EINVAL, which would say nothing useful.
-std::error_code write_error() {
-    switch (_doserrno) {
+// A failed WriteFile as the errno a POSIX system gives, so that the message
+// reads the same everywhere. The C runtimes map the errors of a pipe whose
+// reader has gone (ERROR_NO_DATA on Windows, ERROR_PIPE_NOT_CONNECTED under
+// Wine) to EINVAL, which says nothing useful, and disagree on others.
+std::error_code write_error(DWORD code) {
+    switch (code) {
         case ERROR_BROKEN_PIPE:
         case ERROR_NO_DATA:
         case ERROR_PIPE_NOT_CONNECTED:
@@ -36,8 +39,18 @@ std::error_code write_error() {
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
             return {ENOSPC, std::generic_category()};
-        default:
-            return {errno, std::generic_category()};
+        case ERROR_INVALID_HANDLE:
+        case ERROR_ACCESS_DENIED:  // a handle opened for reading only
+            return {EBADF, std::generic_category()};
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_NOT_ENOUGH_QUOTA:
+        case ERROR_NO_SYSTEM_RESOURCES:
+            return {ENOMEM, std::generic_category()};
+        case ERROR_INVALID_FUNCTION:
+        case ERROR_INVALID_PARAMETER:
+            return {EINVAL, std::generic_category()};
+        default:  // a device or network fault, as a POSIX write reports one
+            return {EIO, std::generic_category()};
     }
 }
 
@@ -59,19 +72,33 @@ std::size_t TextReader::read(char* buffer, std::size_t size) {
 }
 
 std::error_code write_text(int fd, std::string_view text) {
+    const std::intptr_t os_handle = _get_osfhandle(fd);
+    // -2: a standard stream the program was started without, in the UCRT.
+    if (os_handle == -1 || os_handle == -2) {
+        return {EBADF, std::generic_category()};
+    }
+    // The C runtime hands the handle out as an integer.
+    auto* const handle = reinterpret_cast<HANDLE>(os_handle);  // NOLINT(performance-no-int-to-ptr)
     std::error_code error;
     // A flush of the 64 KiB output buffer then takes at most two writes,
     // however many CRs its LFs add.
     char scratch[std::size_t{64} * 1024];
     encode_crlf(text, scratch, sizeof scratch, [&](std::string_view bytes) {
         while (!bytes.empty()) {
-            _doserrno = 0;  // a failure without a system call leaves it as it was
-            const int written = _write(fd, bytes.data(), at_most_int(bytes.size()));
-            if (written < 0) {
-                error = write_error();
+            DWORD written = 0;
+            if (WriteFile(handle, bytes.data(), at_most_int(bytes.size()), &written, nullptr) == 0) {
+                error = write_error(GetLastError());
                 return false;
             }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
+            // Success with nothing taken: nothing more will fit, and trying
+            // again would spin. Microsoft's _write says ENOSPC here too.
+            if (written == 0) {
+                error = {ENOSPC, std::generic_category()};
+                return false;
+            }
+            // Short after part of the bytes, as when the reader goes away
+            // half-way: the next write reports why.
+            bytes.remove_prefix(written);
         }
         return true;
     });
