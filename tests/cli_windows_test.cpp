@@ -189,7 +189,9 @@ TEST(ProgramOnWindows, CrlfSplitAcrossWritesIsOneLineEnd) {
 
 TEST(ProgramOnWindows, LostReaderIsABrokenPipe) {
     // Two billion prompts are owed; the reader goes away after `lines_read`
-    // of them, before the first one too.
+    // of them, before the first one too. Wine's pipes, which these are, fail
+    // the write that the reader leaves outright; a pipe that takes part of it
+    // first is a pipe of the build machine, in lost_reader_on_a_host_pipe.cmake.
     for (const int lines_read : {0, 1, 2000}) {
         SCOPED_TRACE(lines_read);
         Session session;
