@@ -82,10 +82,14 @@ pid_t spawn(const char* path, const Pipe& in, const Pipe& out, const Pipe& err, 
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     }
 
-    std::string program = path;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> command = program_command(path);
+    std::vector<char*> argv;
+    for (auto& word : command) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    check(posix_spawn(&pid, path, &actions, &attributes, argv, environ), "posix_spawn");
+    check(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), "posix_spawn");
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return pid;
@@ -175,6 +179,10 @@ bool has_output_pipe(StandardOutput out) {
 }
 
 }  // namespace
+
+std::vector<std::string> program_command(const char* program) {
+    return {program};
+}
 
 std::string native_text(std::string_view text) {
     return std::string(text);
