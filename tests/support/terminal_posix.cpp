@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "process_posix.h"
 #include "program_runner.h"
 #include "terminal.h"
 
@@ -17,24 +18,10 @@ namespace cropcost::testing_support {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 void check(bool ok, const char* what) {
     if (!ok) {
         throw std::runtime_error(std::string(what) + " failed");
     }
-}
-
-void close_fd(int& fd) {
-    if (fd >= 0) {
-        close(fd);
-        fd = -1;
-    }
-}
-
-int remaining_ms(Clock::time_point end) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(left);
 }
 
 // The mode a login shell leaves a terminal in (`stty sane`): whole lines
@@ -261,11 +248,7 @@ void Terminal::type(std::string_view text, Deadline deadline) {
 void Terminal::start(Deadline deadline) {
     check(shell_ < 0, "starting twice");
     std::vector<std::string> command = program_command(options_.program);
-    std::vector<char*> argv;
-    for (auto& word : command) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argument_vector(command);
     int events[2];
     int commands[2];
     check(pipe2(events, O_CLOEXEC) == 0 && pipe2(commands, O_CLOEXEC) == 0, "pipe");
