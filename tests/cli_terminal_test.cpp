@@ -190,9 +190,10 @@ TEST(ProgramAtATerminal, HangUpEndsItPromptly) {
 }
 
 TEST(ProgramAtATerminal, HeldOutputIsWaitedFor) {
-    // A thousand crops typed ahead, 4 KiB, all of which the terminal takes
-    // in (and echoes) before the program starts; the program's 58 KB of
-    // answers are more than the terminal holds unread. Output held back by
+    // A thousand crops typed ahead, 4009 bytes, which Linux's terminal takes
+    // in whole (4 KiB of typed lines, nobody reading) and echoes before the
+    // program starts. The program's 58 KB of answers are more than the
+    // terminal holds unread (18 KB here). Output held back by
     // Ctrl-S, by nobody reading, or by nobody reading a terminal whose file
     // is non-blocking (where a write fails with EAGAIN) must all arrive once
     // it flows again.

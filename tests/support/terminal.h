@@ -66,8 +66,8 @@ public:
     // passes first.
     bool wait_for_screen_to_end_with(std::string_view text, Deadline deadline = hang_detector);
     // The job's next stop or end; the screen is read meanwhile unless
-    // `read_screen` is false. Empty if the deadline passes first.
-    std::optional<JobState> wait_for_job(Deadline deadline = hang_detector, bool read_screen = true);
+    // `watch_screen` is false. Empty if the deadline passes first.
+    std::optional<JobState> wait_for_job(Deadline deadline = hang_detector, bool watch_screen = true);
     // As a shell's `fg`: gives the terminal back to the stopped job and
     // continues it.
     void continue_in_foreground();

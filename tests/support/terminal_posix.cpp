@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "process_posix.h"
@@ -283,10 +285,10 @@ bool Terminal::wait_for_screen_to_end_with(std::string_view text, Deadline deadl
     return true;
 }
 
-std::optional<JobState> Terminal::wait_for_job(Deadline deadline, bool read_screen) {
+std::optional<JobState> Terminal::wait_for_job(Deadline deadline, bool watch_screen) {
     const auto end = Clock::now() + deadline;
     for (;;) {
-        pollfd ready[] = {{shell_events_, POLLIN, 0}, {read_screen ? master_ : -1, POLLIN, 0}};
+        pollfd ready[] = {{shell_events_, POLLIN, 0}, {watch_screen ? master_ : -1, POLLIN, 0}};
         if (poll(ready, 2, remaining_ms(end)) <= 0) {
             if (Clock::now() >= end) {
                 return std::nullopt;
@@ -294,7 +296,7 @@ std::optional<JobState> Terminal::wait_for_job(Deadline deadline, bool read_scre
             continue;
         }
         if ((ready[1].revents & POLLIN) != 0) {
-            this->read_screen(0);
+            read_screen(0);
         }
         if (ready[0].revents != 0) {
             Report report;
