@@ -307,7 +307,8 @@ std::optional<JobState> Terminal::wait_for_job(Deadline deadline, bool watch_scr
     }
 }
 
-void Terminal::continue_in_foreground() {
+// Not const, though it changes no member: it changes the job's state.
+void Terminal::continue_in_foreground() {  // NOLINT(readability-make-member-function-const)
     const char command = 'c';
     check(write(shell_commands_, &command, 1) == 1, "telling the shell");
 }
