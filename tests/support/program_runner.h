@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cropcost::testing_support {
 
@@ -34,6 +35,10 @@ struct RunOptions {
     BrokenPipe sigpipe = BrokenPipe::default_action;
     std::chrono::seconds deadline{60};  // a hang detector, not a timing check
 };
+
+// The command line that starts `program`, the one both POSIX runners, over
+// pipes and at a terminal, use.
+std::vector<std::string> program_command(const char* program);
 
 // The bytes a text stream of this system writes for `text`: the text itself
 // on POSIX, every LF as CRLF on Windows.

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "process_posix.h"
+
 // POSIX leaves this declaration to the program; glibc makes it only under
 // _GNU_SOURCE.
 extern char** environ;  // NOLINT(readability-redundant-declaration)
@@ -22,8 +24,6 @@ extern char** environ;  // NOLINT(readability-redundant-declaration)
 namespace cropcost::testing_support {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The test process writes to programs that may have exited.
 const bool sigpipe_ignored_here = [] {
@@ -82,25 +82,13 @@ pid_t spawn(const char* path, const Pipe& in, const Pipe& out, const Pipe& err, 
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     }
 
-    std::string program = path;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> command = program_command(path);
+    std::vector<char*> argv = argument_vector(command);
     pid_t pid = -1;
-    check(posix_spawn(&pid, path, &actions, &attributes, argv, environ), "posix_spawn");
+    check(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), "posix_spawn");
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return pid;
-}
-
-void close_fd(int& fd) {
-    if (fd >= 0) {
-        close(fd);
-        fd = -1;
-    }
-}
-
-int remaining_ms(Clock::time_point end) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(left);
 }
 
 // Reads what is there into `text`; false at the end of the stream.
@@ -175,6 +163,10 @@ bool has_output_pipe(StandardOutput out) {
 }
 
 }  // namespace
+
+std::vector<std::string> program_command(const char* program) {
+    return {program};
+}
 
 std::string native_text(std::string_view text) {
     return std::string(text);
