@@ -164,8 +164,13 @@ bool has_output_pipe(StandardOutput out) {
 
 }  // namespace
 
+// A cross build's programs run here under the emulator that runs its tests
+// (qemu-user, with the target's libraries), as the build names it; a native
+// build starts them directly.
 std::vector<std::string> program_command(const char* program) {
-    return {program};
+    std::vector<std::string> words{CROPCOST_EMULATOR};
+    words.emplace_back(program);
+    return words;
 }
 
 std::string native_text(std::string_view text) {
