@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cost.h"
+#include "crop_line.h"
 #include "crop_prompt.h"
 #include "scan.h"
 
@@ -22,8 +23,8 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
         if (pass > 0) {
             prompt.next();
         }
-        out.write(prompt.text());
-        if (scan_int(in, size)) {
+        out.write_block(prompt.block(), prompt.text().size());
+        if (!scan_plain_crop_line(in, size, kind) && scan_int(in, size)) {
             skip_space(in);
             scan_char(in, kind);
         }
