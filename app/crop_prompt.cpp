@@ -1,13 +1,17 @@
 #include "crop_prompt.h"
 
 #include <algorithm>
+#include <cassert>
+#include <charconv>
 
 namespace cropcost {
 
-CropPrompt::CropPrompt() : length_(lead.size() + 2) {
-    std::copy(lead.begin(), lead.end(), text_);
-    text_[lead.size()] = '1';
-    text_[lead.size() + 1] = '\n';
+CropPrompt::CropPrompt(std::int32_t ordinal) {
+    assert(ordinal >= 1);
+    char* const end = std::copy(lead.begin(), lead.end(), text_);
+    char* const digits_end = std::to_chars(end, text_ + block_size, ordinal).ptr;
+    *digits_end = '\n';
+    length_ = static_cast<std::size_t>(digits_end + 1 - text_);
     count_word_steps();
 }
 

@@ -19,7 +19,8 @@ public:
     static constexpr std::size_t block_size = 64;
     using Block = char[block_size];
 
-    CropPrompt();
+    // The prompt for crop `ordinal`, 1 to INT32_MAX.
+    explicit CropPrompt(std::int32_t ordinal = 1);
 
     // "enter size and kind (a=apple,b=banana) of crop no. N\n"
     [[nodiscard]] std::string_view text() const { return {text_, length_}; }
@@ -67,7 +68,7 @@ private:
     void count_word_steps();
 
     Block text_ = {};
-    std::size_t length_;
+    std::size_t length_ = 0;
     // How many more increments stay inside the last eight bytes of digits
     // with no carry out of the ordinal's digits: next() then changes one
     // word. The others (to 10, 100, ..., and past 8 digits) go byte by byte.
