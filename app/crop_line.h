@@ -1,6 +1,7 @@
 // The fast path of the crop loop: the line a batch is made of.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <string_view>
@@ -9,6 +10,40 @@
 #include "word_bytes.h"
 
 namespace cropcost {
+
+namespace crop_line {
+
+constexpr std::uint64_t ones = 0x0101010101010101U;
+constexpr std::uint64_t high_bits = ones * 0x80U;
+
+// What a plain line with `digits` digits (the table's index) fixes in the
+// 8-byte window beyond the digits: byte 0 the newline, a space after the
+// digits, a set high bit for the kind byte (see above_space), and the newline
+// after the kind.
+struct Shape {
+    std::uint64_t mask;
+    std::uint64_t bytes;
+};
+
+constexpr std::array<Shape, 8> shapes = [] {
+    std::array<Shape, 8> table{};
+    for (unsigned digits = 0; digits < table.size(); ++digits) {
+        if (digits < 1 || digits > 4) {
+            table[digits] = {0, 1};  // matches no window
+            continue;
+        }
+        const unsigned space = 8 * (digits + 1);
+        const unsigned kind = space + 8;
+        const unsigned end = kind + 8;
+        table[digits] = {0xFFU | (std::uint64_t{0xFF} << space) | (std::uint64_t{0x80} << kind) |
+                             (std::uint64_t{0xFF} << end),
+                         '\n' | (std::uint64_t{' '} << space) | (std::uint64_t{0x80} << kind) |
+                             (std::uint64_t{'\n'} << end)};
+    }
+    return table;
+}();
+
+}  // namespace crop_line
 
 // Reads "%d %c" when the buffered bytes start with the previous line's end
 // and a whole plain crop line: 1 to 4 decimal digits, one space, a kind byte
@@ -22,6 +57,8 @@ namespace cropcost {
 // any byte differs from the plain shape (a sign, a tab, a CR, more digits or
 // blanks, a line split across the buffer's end).
 inline bool scan_plain_crop_line(Input& in, std::int32_t& size, char& kind) {
+    using crop_line::high_bits;
+    using crop_line::ones;
     const std::string_view window = in.buffered();
     constexpr std::size_t word_size = 8;
     if (window.size() < word_size) {
@@ -29,27 +66,22 @@ inline bool scan_plain_crop_line(Input& in, std::int32_t& size, char& kind) {
     }
     const std::uint64_t word = word_bytes::load_little_endian(window.data());
 
-    // 0x80 in each byte that is not '0'..'9': bytes at or above 0x80, below
-    // '0', or above '9' (bytes 0..7F plus 0x50 or 0x46 stay below 0x100).
-    constexpr std::uint64_t ones = 0x0101010101010101U;
-    constexpr std::uint64_t high_bits = ones * 0x80U;
+    // Per byte, in its high bit: not '0'..'9' (at or above 0x80, below '0',
+    // or above '9'). Bytes 0..7F plus at most 0x80 stay below 0x100, so no
+    // byte carries into the next.
     const std::uint64_t low7 = word & (ones * 0x7FU);
     const std::uint64_t not_digit =
         (word | ~(low7 + ones * (0x80U - '0')) | (low7 + ones * (0x80U - '9' - 1))) & high_bits;
+    // The word with the high bit also set in each byte above ' ': the
+    // newlines and the space keep it clear, a kind byte must have it.
+    const std::uint64_t above_space = word | ((low7 + ones * (0x80U - ' ' - 1)) & high_bits);
     // Byte 0 is the newline, so the digits are bytes 1..digits. The top bit
     // keeps the count at 7 or below without a test for zero.
     constexpr std::uint64_t top_bit = std::uint64_t{1} << 63U;
     const auto digits = static_cast<unsigned>(std::countr_zero((not_digit >> 8U) | top_bit)) / 8U;
 
-    // Bytes after the digits. For 7 digits, too many anyway, the mask keeps
-    // the shift below 64 (and puts the newline where the space must be).
-    const std::uint64_t after = word >> (8U * ((digits + 1U) & 7U));
-    const auto separator = static_cast<unsigned char>(after & 0xFFU);
-    const auto kind_byte = static_cast<unsigned char>((after >> 8U) & 0xFFU);
-    const auto line_end = static_cast<unsigned char>((after >> 16U) & 0xFFU);
-    const bool plain =
-        (word & 0xFFU) == '\n' && digits - 1U < 4U && separator == ' ' && kind_byte > ' ' && line_end == '\n';
-    if (!plain) {
+    const crop_line::Shape& shape = crop_line::shapes[digits];
+    if ((above_space & shape.mask) != shape.bytes) {
         return false;
     }
     // The digits right-aligned in four bytes (leading zero bytes are zero
@@ -57,7 +89,7 @@ inline bool scan_plain_crop_line(Input& in, std::int32_t& size, char& kind) {
     const std::uint32_t four = (static_cast<std::uint32_t>(word >> 8U) << (8U * (4U - digits))) & 0x0F0F0F0FU;
     const std::uint32_t pairs = (four * 10U + (four >> 8U)) & 0x00FF00FFU;
     size = static_cast<std::int32_t>((pairs * 100U + (pairs >> 16U)) & 0xFFFFU);
-    kind = static_cast<char>(kind_byte);
+    kind = static_cast<char>((word >> (8U * (digits + 2U))) & 0xFFU);
     in.consume(digits + 3U);
     return true;
 }

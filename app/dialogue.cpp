@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cost.h"
+#include "crop_formulas.h"
 #include "crop_line.h"
 #include "crop_prompt.h"
 #include "scan.h"
@@ -29,7 +30,7 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
             scan_char(in, kind);
         }
         // The total is a float: narrowed after every crop, never accumulated wider.
-        total = static_cast<float>(static_cast<double>(total) + crop_value(size, kind));
+        total = static_cast<float>(static_cast<double>(total) + formulas::crop_value(size, kind));
     }
     return total;
 }
