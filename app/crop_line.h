@@ -20,16 +20,18 @@ constexpr std::uint64_t high_bits = ones * 0x80U;
 // 8-byte window beyond the digits: byte 0 the newline, a space after the
 // digits, a set high bit for the kind byte (see above_space), and the newline
 // after the kind.
+// Also how far to shift the digits left to right-align them in four bytes.
 struct Shape {
     std::uint64_t mask;
     std::uint64_t bytes;
+    unsigned digits_shift;
 };
 
 constexpr std::array<Shape, 8> shapes = [] {
     std::array<Shape, 8> table{};
     for (unsigned digits = 0; digits < table.size(); ++digits) {
         if (digits < 1 || digits > 4) {
-            table[digits] = {0, 1};  // matches no window
+            table[digits] = {0, 1, 0};  // matches no window
             continue;
         }
         const unsigned space = 8 * (digits + 1);
@@ -38,7 +40,8 @@ constexpr std::array<Shape, 8> shapes = [] {
         table[digits] = {0xFFU | (std::uint64_t{0xFF} << space) | (std::uint64_t{0x80} << kind) |
                              (std::uint64_t{0xFF} << end),
                          '\n' | (std::uint64_t{' '} << space) | (std::uint64_t{0x80} << kind) |
-                             (std::uint64_t{'\n'} << end)};
+                             (std::uint64_t{'\n'} << end),
+                         8 * (4 - digits)};
     }
     return table;
 }();
@@ -86,7 +89,7 @@ inline bool scan_plain_crop_line(Input& in, std::int32_t& size, char& kind) {
     }
     // The digits right-aligned in four bytes (leading zero bytes are zero
     // digits), then pairs and the pair of pairs combined: "482" -> 0482.
-    const std::uint32_t four = (static_cast<std::uint32_t>(word >> 8U) << (8U * (4U - digits))) & 0x0F0F0F0FU;
+    const std::uint32_t four = (static_cast<std::uint32_t>(word >> 8U) << shape.digits_shift) & 0x0F0F0F0FU;
     const std::uint32_t pairs = (four * 10U + (four >> 8U)) & 0x00FF00FFU;
     size = static_cast<std::int32_t>((pairs * 100U + (pairs >> 16U)) & 0xFFFFU);
     kind = static_cast<char>((word >> (8U * (digits + 2U))) & 0xFFU);
