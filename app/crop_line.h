@@ -88,10 +88,13 @@ inline bool scan_plain_crop_line(Input& in, std::int32_t& size, char& kind) {
         return false;
     }
     // The digits right-aligned in four bytes (leading zero bytes are zero
-    // digits), then pairs and the pair of pairs combined: "482" -> 0482.
+    // digits): "482" -> 0 4 8 2. One multiply forms 10 x a digit + the next
+    // in every byte, the odd bytes holding the two pairs (04, 82); another
+    // forms 100 x the first pair + the second in the high half. No sum
+    // reaches the next byte or half.
     const std::uint32_t four = (static_cast<std::uint32_t>(word >> 8U) << shape.digits_shift) & 0x0F0F0F0FU;
-    const std::uint32_t pairs = (four * 10U + (four >> 8U)) & 0x00FF00FFU;
-    size = static_cast<std::int32_t>((pairs * 100U + (pairs >> 16U)) & 0xFFFFU);
+    const std::uint32_t pairs = ((four * (1U + (10U << 8U))) >> 8U) & 0x00FF00FFU;
+    size = static_cast<std::int32_t>((pairs * ((100U << 16U) + 1U)) >> 16U);
     kind = static_cast<char>((word >> (8U * (digits + 2U))) & 0xFFU);
     in.consume(digits + 3U);
     return true;
