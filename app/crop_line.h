@@ -56,9 +56,10 @@ constexpr std::array<Shape, 8> shapes = [] {
 // the exact reader takes over. Nothing here can need a read, so output is
 // flushed no differently. Why: the general reader goes byte by byte with a
 // branch each, a loop exit per numeral that a processor mispredicts; here
-// one 8-byte word is checked and converted with a single branch, taken when
-// any byte differs from the plain shape (a sign, a tab, a CR, more digits or
-// blanks, a line split across the buffer's end).
+// one 8-byte word is checked and converted with no branch on its digits:
+// the two branches (a short window, a shape that is not plain) go the same
+// way for every line of a batch. Lines that fall back: a sign, a tab, a CR,
+// more digits or blanks, a line split across the buffer's end.
 inline bool scan_plain_crop_line(Input& in, std::int32_t& size, char& kind) {
     using crop_line::high_bits;
     using crop_line::ones;
