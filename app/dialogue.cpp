@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "cost.h"
+#include "crop_formulas.h"
+#include "crop_line.h"
 #include "crop_prompt.h"
 #include "scan.h"
 
@@ -22,13 +24,13 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
         if (pass > 0) {
             prompt.next();
         }
-        out.write(prompt.text());
-        if (scan_int(in, size)) {
+        out.write_block(prompt.block(), prompt.text().size());
+        if (!scan_plain_crop_line(in, size, kind) && scan_int(in, size)) {
             skip_space(in);
             scan_char(in, kind);
         }
         // The total is a float: narrowed after every crop, never accumulated wider.
-        total = static_cast<float>(static_cast<double>(total) + crop_value(size, kind));
+        total = static_cast<float>(static_cast<double>(total) + formulas::crop_value(size, kind));
     }
     return total;
 }

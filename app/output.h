@@ -38,6 +38,20 @@ public:
         used_ += text.size();
     }
 
+    // Writes the first `length` bytes of `block`, as write() does. Copying
+    // the whole block, a constant size, takes a few register moves where a
+    // copy of `length` bytes calls memcpy; the bytes past `length` land
+    // beyond what is pending, and the next write covers them.
+    template <std::size_t BlockSize>
+    void write_block(const char (&block)[BlockSize], std::size_t length) {
+        if (BlockSize <= buffer_size - used_) {
+            std::memcpy(buffer_ + used_, block, BlockSize);
+            used_ += length;
+            return;
+        }
+        write({block, length});  // near the buffer's end: flushed exactly when write() would
+    }
+
     // Hands everything pending to the sink; throws WriteError on failure.
     void flush();
 

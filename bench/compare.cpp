@@ -1,6 +1,7 @@
-// Times cropcost on a piped batch against the textbook stdio version and
-// against the cost of merely copying the same bytes, interleaving the runs so
-// that a noisy machine disturbs every contender alike.
+// Times cropcost on a batch against the textbook stdio version and against
+// the cost of merely copying the same bytes, into a pipe and into a file,
+// interleaving the runs so that a noisy machine disturbs every contender
+// alike.
 //
 //   cropcost_compare CROPCOST TEXTBOOK [CROPS [ROUNDS [SEED]]]
 #include <sys/resource.h>
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     const fs::path expected = dir / "expected.txt";
     const fs::path textbook_out = dir / "textbook.txt";
     const fs::path numeral = dir / "numeral.txt";
+    const fs::path file_sink = dir / "sink.txt";
     // A forked child's peak counts what it shared with this process, so the
     // inputs are built and dropped before anything is run.
     write_file(in, cropcost::testing_support::batch_input(crops, seed));
@@ -144,19 +146,28 @@ int main(int argc, char** argv) {
         {"cropcost < in | cat > /dev/null", cropcost + " < " + quoted(in) + " | cat > /dev/null"},
         {"cat in expected | cat > /dev/null",
          "cat " + quoted(in) + " " + quoted(expected) + " | cat > /dev/null"},
+        {"cropcost < in > file", cropcost + " < " + quoted(in) + " > " + quoted(file_sink)},
+        {"cat in expected > file", "cat " + quoted(in) + " " + quoted(expected) + " > " + quoted(file_sink)},
     };
+    enum { own_null, textbook_null, own_pipe, copy_pipe, own_file, copy_file };
     constexpr std::size_t count = std::size(contenders);
     std::vector<double> seconds[count];
+    // A round's run against the copy it is paired with, taken in the same
+    // round, so that a busy spell of the machine weighs on both.
+    std::vector<double> pipe_ratios;
+    std::vector<double> file_ratios;
     long batch_peak_kib = 0;
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t which = (i + static_cast<std::size_t>(round)) % count;  // rotate the order
             const Measured m = run_shell(contenders[which].command);
             seconds[which].push_back(m.seconds);
-            if (which == 0) {
+            if (which == own_null) {
                 batch_peak_kib = std::max(batch_peak_kib, m.peak_kib);
             }
         }
+        pipe_ratios.push_back(seconds[own_pipe].back() / seconds[copy_pipe].back());
+        file_ratios.push_back(seconds[own_file].back() / seconds[copy_file].back());
     }
     const long numeral_peak_kib = run_shell(cropcost + " < " + quoted(numeral) + " > /dev/null").peak_kib;
 
@@ -181,11 +192,15 @@ int main(int argc, char** argv) {
     // The textbook version's time is mostly one write() per prompt, so this
     // ratio tracks the machine's system-call cost: no target for it.
     std::printf("  textbook / cropcost        %8.1f x   (no target: follows the cost of a write() call)\n",
-                med[1] / med[0]);
-    // The copy floor moves the same input and output bytes through a pipe
-    // with no work on them: the ratio is what cropcost's own work adds.
-    std::printf("  cropcost pipe / copy floor %8.2f x   (target: at most 1.2)\n", med[2] / med[3]);
-    std::printf("  time per crop              %8.1f ns\n", med[0] * 1e9 / crops);
+                med[textbook_null] / med[own_null]);
+    // The copy floor moves the same input and output bytes with no work on
+    // them: the ratio is what cropcost's own work adds. Into a pipe that work
+    // can overlap the reader's; into a file it adds to the kernel's copying.
+    std::printf("  cropcost pipe / copy floor %8.2f x   (target: at most 1.2; median of paired runs)\n",
+                median(pipe_ratios));
+    std::printf("  cropcost file / copy floor %8.2f x   (target: at most 1.1; median of paired runs)\n",
+                median(file_ratios));
+    std::printf("  time per crop              %8.1f ns\n", med[own_null] * 1e9 / crops);
     std::printf("  peak memory, batch         %8.2f MiB (target: at most 4)\n",
                 static_cast<double>(batch_peak_kib) / 1024.0);
     std::printf("  peak memory, 50 MB numeral %8.2f MiB (target: at most 4)\n",

@@ -7,6 +7,8 @@
 # after the user's CMAKE_CXX_FLAGS, so this also wins over -ffp-contract=fast,
 # GCC's default for C++.
 add_library(cropcost_exact_arithmetic INTERFACE)
+# Lets a header of inline formulas refuse code built without these options.
+target_compile_definitions(cropcost_exact_arithmetic INTERFACE CROPCOST_EXACT_ARITHMETIC)
 
 if(MSVC)
   add_compile_options(/W4 /permissive- /utf-8)

@@ -2,6 +2,7 @@
 // comparisons are exact too.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -59,13 +60,24 @@ TEST(CropValue, SizeComponentIsTheFloatNearestTheDoubleProduct) {
 }
 
 TEST(CropValue, EveryByteOtherThanAOrBIsWorthMinusOne) {
+    // Negative sizes too: -1 must not pick up a product of -0 or any other.
+    const std::int32_t sizes[] = {7, 0, -7, std::numeric_limits<std::int32_t>::min()};
     for (int byte = 0; byte < 256; ++byte) {
         const auto kind = static_cast<char>(byte);
         if (kind == 'a' || kind == 'b') {
             continue;
         }
-        EXPECT_EQ(kind_component(7, kind), -1.0) << "byte " << byte;
+        for (const std::int32_t size : sizes) {
+            EXPECT_EQ(kind_component(size, kind), -1.0) << "byte " << byte << ", size " << size;
+        }
     }
+}
+
+TEST(CropValue, ZeroSizeOfAKnownKindIsPositiveZero) {
+    // EXPECT_EQ cannot tell -0 from +0.
+    EXPECT_FALSE(std::signbit(kind_component(0, 'a')));
+    EXPECT_FALSE(std::signbit(kind_component(0, 'b')));
+    EXPECT_FALSE(std::signbit(crop_value(0, 'a')));
 }
 
 TEST(CropValue, ExtremeSizesStayFinite) {

@@ -1,0 +1,104 @@
+// The fast path of the crop loop: the line a batch is made of.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string_view>
+
+#include "input.h"
+#include "word_bytes.h"
+
+namespace cropcost {
+
+namespace crop_line {
+
+constexpr std::uint64_t ones = 0x0101010101010101U;
+constexpr std::uint64_t high_bits = ones * 0x80U;
+
+// What a plain line with `digits` digits (the table's index) fixes in the
+// 8-byte window beyond the digits: byte 0 the newline, a space after the
+// digits, a set high bit for the kind byte (see above_space), and the newline
+// after the kind.
+// Also how far to shift the digits left to right-align them in four bytes.
+struct Shape {
+    std::uint64_t mask;
+    std::uint64_t bytes;
+    unsigned digits_shift;
+};
+
+constexpr std::array<Shape, 8> shapes = [] {
+    std::array<Shape, 8> table{};
+    for (unsigned digits = 0; digits < table.size(); ++digits) {
+        if (digits < 1 || digits > 4) {
+            table[digits] = {0, 1, 0};  // matches no window
+            continue;
+        }
+        const unsigned space = 8 * (digits + 1);
+        const unsigned kind = space + 8;
+        const unsigned end = kind + 8;
+        table[digits] = {0xFFU | (std::uint64_t{0xFF} << space) | (std::uint64_t{0x80} << kind) |
+                             (std::uint64_t{0xFF} << end),
+                         '\n' | (std::uint64_t{' '} << space) | (std::uint64_t{0x80} << kind) |
+                             (std::uint64_t{'\n'} << end),
+                         8 * (4 - digits)};
+    }
+    return table;
+}();
+
+}  // namespace crop_line
+
+// Reads "%d %c" when the buffered bytes start with the previous line's end
+// and a whole plain crop line: 1 to 4 decimal digits, one space, a kind byte
+// above the space, a newline ("\n482 a\n"). It consumes exactly what the
+// directives would (the first newline up to the kind, leaving the second)
+// and sets both values; otherwise it consumes nothing and returns false, and
+// the exact reader takes over. Nothing here can need a read, so output is
+// flushed no differently. Why: the general reader goes byte by byte with a
+// branch each, a loop exit per numeral that a processor mispredicts; here
+// one 8-byte word is checked and converted with no branch on its digits:
+// the two branches (a short window, a shape that is not plain) go the same
+// way for every line of a batch. Lines that fall back: a sign, a tab, a CR,
+// more digits or blanks, a line split across the buffer's end.
+inline bool scan_plain_crop_line(Input& in, std::int32_t& size, char& kind) {
+    using crop_line::high_bits;
+    using crop_line::ones;
+    const std::string_view window = in.buffered();
+    constexpr std::size_t word_size = 8;
+    if (window.size() < word_size) {
+        return false;
+    }
+    const std::uint64_t word = word_bytes::load_little_endian(window.data());
+
+    // Per byte, in its high bit: not '0'..'9' (at or above 0x80, below '0',
+    // or above '9'). Bytes 0..7F plus at most 0x80 stay below 0x100, so no
+    // byte carries into the next.
+    const std::uint64_t low7 = word & (ones * 0x7FU);
+    const std::uint64_t not_digit =
+        (word | ~(low7 + ones * (0x80U - '0')) | (low7 + ones * (0x80U - '9' - 1))) & high_bits;
+    // The word with the high bit also set in each byte above ' ': the
+    // newlines and the space keep it clear, a kind byte must have it.
+    const std::uint64_t above_space = word | ((low7 + ones * (0x80U - ' ' - 1)) & high_bits);
+    // Byte 0 is the newline, so the digits are bytes 1..digits. The top bit
+    // keeps the count at 7 or below without a test for zero.
+    constexpr std::uint64_t top_bit = std::uint64_t{1} << 63U;
+    const auto digits = static_cast<unsigned>(std::countr_zero((not_digit >> 8U) | top_bit)) / 8U;
+
+    const crop_line::Shape& shape = crop_line::shapes[digits];
+    if ((above_space & shape.mask) != shape.bytes) {
+        return false;
+    }
+    // The digits right-aligned in four bytes (leading zero bytes are zero
+    // digits): "482" -> 0 4 8 2. One multiply forms 10 x a digit + the next
+    // in every byte, the odd bytes holding the two pairs (04, 82); another
+    // forms 100 x the first pair + the second in the high half. No sum
+    // reaches the next byte or half.
+    const std::uint32_t four = (static_cast<std::uint32_t>(word >> 8U) << shape.digits_shift) & 0x0F0F0F0FU;
+    const std::uint32_t pairs = ((four * (1U + (10U << 8U))) >> 8U) & 0x00FF00FFU;
+    size = static_cast<std::int32_t>((pairs * ((100U << 16U) + 1U)) >> 16U);
+    kind = static_cast<char>((word >> (8U * (digits + 2U))) & 0xFFU);
+    in.consume(digits + 3U);
+    return true;
+}
+
+}  // namespace cropcost
