@@ -41,6 +41,15 @@ elseif(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_link_options(-static-libstdc++ -static-libgcc)
 endif()
 
+# 32-bit x86: GCC and clang default to x87 arithmetic there, which keeps
+# intermediates in 80 bits (FLT_EVAL_METHOD 2) and rounds twice. SSE2 rounds
+# every float and double operation to its own type, as the model needs. The
+# whole build uses it, so that the tests' expected values are computed alike.
+# The program then needs a processor with SSE2 (Pentium 4 and later).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^([iI][3-6]86|x86|X86|x86_64|AMD64|amd64)$")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
 # mingw-w64: one self-contained .exe that needs no DLL besides the system's
 # (no libstdc++, libgcc or winpthread DLL beside it).
 if(MINGW)

@@ -183,6 +183,8 @@ TEST(Faults, FiftyMegabyteNumeralsInConstantMemory) {
         EXPECT_EQ(run.out, native_text(transcript(2, c.cost)));
         EXPECT_EQ(run.exit_code, 0);
         // Holding the numeral would take 50 MiB more than a short run; 4 MiB is noise.
+        // Under qemu-user the figure is the emulator's, whose resident memory
+        // holds the program's: it still shows a held numeral.
         EXPECT_LT(run.max_rss_kib, baseline_kib + 4096);
     }
 }

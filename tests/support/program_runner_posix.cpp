@@ -48,6 +48,15 @@ struct Pipe {
     }
 };
 
+// A cross build's programs run here under the emulator that runs its tests
+// (qemu-user, with the target's libraries), as the build names it; a native
+// build starts them directly.
+std::vector<std::string> command_line(const char* program) {
+    std::vector<std::string> words{CROPCOST_EMULATOR};
+    words.emplace_back(program);
+    return words;
+}
+
 pid_t spawn(const char* path, const Pipe& in, const Pipe& out, const Pipe& err, StandardOutput out_kind,
             BrokenPipe sigpipe) {
     posix_spawn_file_actions_t actions;
@@ -82,10 +91,14 @@ pid_t spawn(const char* path, const Pipe& in, const Pipe& out, const Pipe& err, 
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     }
 
-    std::string program = path;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> words = command_line(path);
+    std::vector<char*> argv;
+    for (auto& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    check(posix_spawn(&pid, path, &actions, &attributes, argv, environ), "posix_spawn");
+    check(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), "posix_spawn");
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return pid;
