@@ -20,8 +20,14 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   set(scratch "${package}.repack")
   file(REMOVE_RECURSE "${scratch}")
   file(MAKE_DIRECTORY "${scratch}")
-  # Unpacked with the modes and times the members have.
+  # Unpacked with the members' times; their modes, which the unpacking
+  # narrows by the builder's umask, are set again: readable by all, and
+  # executable by all where the owner may run it.
   file(ARCHIVE_EXTRACT INPUT "${package}" DESTINATION "${scratch}")
+  execute_process(COMMAND chmod -R u=rwX,go=rX "${scratch}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "chmod in ${scratch} failed: ${failed}")
+  endif()
   file(GLOB_RECURSE members LIST_DIRECTORIES false RELATIVE "${scratch}" "${scratch}/*")
   list(SORT members)
   list(JOIN members "\n" member_lines)
