@@ -18,6 +18,13 @@ endif()
 
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_COMPONENTS_ALL runtime packed_man deb_doc)
+  # CPack's DEB generator gives the package's directories, and the members
+  # of the .deb itself, the modes the builder's umask leaves: only umask 022
+  # makes the package Debian expects, the same for everyone.
+  execute_process(COMMAND sh -c umask OUTPUT_VARIABLE umask OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT umask MATCHES "^0*22$")
+    message(FATAL_ERROR "umask is ${umask}: the Debian package needs umask 022 (run `umask 022` first)")
+  endif()
   if(NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
     # A cross-built program, linked with libstdc++ and libgcc, needs the C
     # library alone; libc6 provides each GLIBC_X.Y symbol version from its
