@@ -93,6 +93,7 @@ pid_t spawn(const char* path, const Pipe& in, const Pipe& out, const Pipe& err, 
 
     std::vector<std::string> words = command_line(path);
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& word : words) {
         argv.push_back(word.data());
     }
