@@ -3,7 +3,9 @@
 # has the same bytes. For that, besides the path maps of
 # cmake/CompilerFlags.cmake, every time stamp in a package is the last
 # commit's (SOURCE_DATE_EPOCH, set by cmake/CPackPerGenerator.cmake when the
-# caller has not), and files and directories have fixed modes.
+# caller has not), files and directories have fixed modes (the .deb's given
+# umask 022, which cpack then requires), and the tarball's and the ZIP's
+# members are sorted and owned by root (cmake/CPackRepackArchives.cmake).
 set(CPACK_PACKAGE_NAME cropcost)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
