@@ -23,6 +23,26 @@ endif()
 add_compile_options(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
 target_compile_options(cropcost_exact_arithmetic INTERFACE -ffp-contract=off)
 
+# Reproducible packages: the source and build directories are mapped out of
+# everything compiled (__FILE__, debug information), so two builds of the same
+# commit in different directories make the same bytes. GCC tries the maps
+# last first, so the build tree, usually inside the source tree, is mapped as
+# such.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+
+# The Linux tarball: one program that needs no library at all, so it runs on
+# any Linux of its processor, musl-based ones included.
+option(CROPCOST_STATIC "Link the program fully statically, as the Linux tarball needs" OFF)
+if(CROPCOST_STATIC)
+  add_link_options(-static)
+elseif(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # dpkg-shlibdeps sees only this machine's libraries, not a cross sysroot's,
+  # so a cross-built Debian package could not say which libstdc++6 and
+  # libgcc-s1 it needs: they are linked in, and the package depends on the C
+  # library alone (see cmake/CPackPerGenerator.cmake).
+  add_link_options(-static-libstdc++ -static-libgcc)
+endif()
+
 # 32-bit x86: GCC and clang default to x87 arithmetic there, which keeps
 # intermediates in 80 bits (FLT_EVAL_METHOD 2) and rounds twice. SSE2 rounds
 # every float and double operation to its own type, as the model needs. The
