@@ -13,24 +13,42 @@
 
 namespace cropcost {
 
+namespace {
+
+struct Crop {
+    std::int32_t size;
+    char kind;
+};
+
+// "%d %c" by the exact reader, for the lines the fast path leaves. Takes and
+// returns the values rather than references to the loop's: their addresses
+// would keep them in memory for the whole loop.
+Crop read_crop_exactly(Input& in, Crop crop) {
+    if (scan_int(in, crop.size)) {
+        skip_space(in);
+        scan_char(in, crop.kind);
+    }
+    return crop;
+}
+
+}  // namespace
+
 float sum_crops(std::int32_t count, Input& in, Output& out) {
     float total = 0.0F;
     // Not reset between passes: a failed read works on the previous crop's
     // values. Before the first success they are zero and NUL.
-    std::int32_t size = 0;
-    char kind = '\0';
+    Crop crop{0, '\0'};
     CropPrompt prompt;
     for (std::int32_t pass = 0; pass < count; ++pass) {
         if (pass > 0) {
             prompt.next();
         }
         out.write_block(prompt.block(), prompt.text().size());
-        if (!scan_plain_crop_line(in, size, kind) && scan_int(in, size)) {
-            skip_space(in);
-            scan_char(in, kind);
+        if (!scan_plain_crop_line(in, crop.size, crop.kind)) [[unlikely]] {
+            crop = read_crop_exactly(in, crop);
         }
         // The total is a float: narrowed after every crop, never accumulated wider.
-        total = static_cast<float>(static_cast<double>(total) + formulas::crop_value(size, kind));
+        total = static_cast<float>(static_cast<double>(total) + formulas::crop_value(crop.size, crop.kind));
     }
     return total;
 }

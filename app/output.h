@@ -44,7 +44,7 @@ public:
     // beyond what is pending, and the next write covers them.
     template <std::size_t BlockSize>
     void write_block(const char (&block)[BlockSize], std::size_t length) {
-        if (BlockSize <= buffer_size - used_) {
+        if (BlockSize <= buffer_size - used_) [[likely]] {
             std::memcpy(buffer_ + used_, block, BlockSize);
             used_ += length;
             return;
