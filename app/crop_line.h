@@ -48,25 +48,25 @@ constexpr std::array<Shape, 8> shapes = [] {
 
 }  // namespace crop_line
 
-// Reads "%d %c" when the buffered bytes start with the previous line's end
-// and a whole plain crop line: 1 to 4 decimal digits, one space, a kind byte
-// above the space, a newline ("\n482 a\n"). It consumes exactly what the
-// directives would (the first newline up to the kind, leaving the second)
-// and sets both values; otherwise it consumes nothing and returns false, and
-// the exact reader takes over. Nothing here can need a read, so output is
-// flushed no differently. Why: the general reader goes byte by byte with a
-// branch each, a loop exit per numeral that a processor mispredicts; here
-// one 8-byte word is checked and converted with no branch on its digits:
-// the two branches (a short window, a shape that is not plain) go the same
-// way for every line of a batch. Lines that fall back: a sign, a tab, a CR,
-// more digits or blanks, a line split across the buffer's end.
-inline bool scan_plain_crop_line(Input& in, std::int32_t& size, char& kind) {
+// Reads "%d %c" when `window`, the bytes buffered for reading, starts with
+// the previous line's end and a whole plain crop line: 1 to 4 decimal
+// digits, one space, a kind byte above the space, a newline ("\n482 a\n").
+// Returns how many bytes the directives would consume (the first newline up
+// to the kind, leaving the second) and sets both values; otherwise returns 0
+// and sets nothing, and the exact reader takes over. Nothing here can need a
+// read, so output is flushed no differently. Why: the general reader goes
+// byte by byte with a branch each, a loop exit per numeral that a processor
+// mispredicts; here one 8-byte word is checked and converted with no branch
+// on its digits: the two branches (a short window, a shape that is not
+// plain) go the same way for every line of a batch. Lines that fall back: a
+// sign, a tab, a CR, more digits or blanks, a line split across the buffer's
+// end.
+inline std::size_t scan_plain_crop_line(std::string_view window, std::int32_t& size, char& kind) {
     using crop_line::high_bits;
     using crop_line::ones;
-    const std::string_view window = in.buffered();
     constexpr std::size_t word_size = 8;
     if (window.size() < word_size) {
-        return false;
+        return 0;
     }
     const std::uint64_t word = word_bytes::load_little_endian(window.data());
 
@@ -86,7 +86,7 @@ inline bool scan_plain_crop_line(Input& in, std::int32_t& size, char& kind) {
 
     const crop_line::Shape& shape = crop_line::shapes[digits];
     if ((above_space & shape.mask) != shape.bytes) {
-        return false;
+        return 0;
     }
     // The digits right-aligned in four bytes (leading zero bytes are zero
     // digits): "482" -> 0 4 8 2. One multiply forms 10 x a digit + the next
@@ -97,8 +97,14 @@ inline bool scan_plain_crop_line(Input& in, std::int32_t& size, char& kind) {
     const std::uint32_t pairs = ((four * (1U + (10U << 8U))) >> 8U) & 0x00FF00FFU;
     size = static_cast<std::int32_t>((pairs * ((100U << 16U) + 1U)) >> 16U);
     kind = static_cast<char>((word >> (8U * (digits + 2U))) & 0xFFU);
-    in.consume(digits + 3U);
-    return true;
+    return digits + 3U;
+}
+
+// The same on an Input, consuming what it reads; returns whether it read.
+inline bool scan_plain_crop_line(Input& in, std::int32_t& size, char& kind) {
+    const std::size_t length = scan_plain_crop_line(in.buffered(), size, kind);
+    in.consume(length);
+    return length != 0;
 }
 
 }  // namespace cropcost

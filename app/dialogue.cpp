@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -39,17 +41,49 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
     // values. Before the first success they are zero and NUL.
     Crop crop{0, '\0'};
     CropPrompt prompt;
+    // The loop writes and reads through pointers of its own, kept in
+    // registers; `out` and `in` catch up before anything else may use them
+    // (a write that may flush, the exact reader, which may read and flush).
+    char* put = out.free_space();
+    const char* get = in.buffered().data();
+    const char* get_end = get + in.buffered().size();
+    const auto catch_up = [&] {
+        out.wrote_to(put);
+        in.consume(static_cast<std::size_t>(get - in.buffered().data()));
+    };
+    const auto resume = [&] {
+        put = out.free_space();
+        get = in.buffered().data();
+        get_end = get + in.buffered().size();
+    };
     for (std::int32_t pass = 0; pass < count; ++pass) {
         if (pass > 0) {
             prompt.next();
         }
-        out.write_block(prompt.block(), prompt.text().size());
-        if (!scan_plain_crop_line(in, crop.size, crop.kind)) [[unlikely]] {
+        // The prompt's whole block, a constant size, takes a few register
+        // moves where a copy of its length calls memcpy; the bytes past the
+        // text land in free space, where the next write covers them.
+        if (out.buffer_end() - put >= std::ptrdiff_t{CropPrompt::block_size}) [[likely]] {
+            std::memcpy(put, prompt.block(), CropPrompt::block_size);
+            put += prompt.text().size();
+        } else {
+            catch_up();
+            out.write(prompt.text());  // near the buffer's end: flushed exactly when write() would
+            resume();
+        }
+        const std::size_t plain =
+            scan_plain_crop_line({get, static_cast<std::size_t>(get_end - get)}, crop.size, crop.kind);
+        if (plain != 0) [[likely]] {
+            get += plain;
+        } else {
+            catch_up();
             crop = read_crop_exactly(in, crop);
+            resume();
         }
         // The total is a float: narrowed after every crop, never accumulated wider.
         total = static_cast<float>(static_cast<double>(total) + formulas::crop_value(crop.size, crop.kind));
     }
+    catch_up();
     return total;
 }
 
