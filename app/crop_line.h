@@ -71,14 +71,16 @@ inline std::size_t scan_plain_crop_line(std::string_view window, std::int32_t& s
     const std::uint64_t word = word_bytes::load_little_endian(window.data());
 
     // Per byte, in its high bit: not '0'..'9' (at or above 0x80, below '0',
-    // or above '9'). Bytes 0..7F plus at most 0x80 stay below 0x100, so no
-    // byte carries into the next.
-    const std::uint64_t low7 = word & (ones * 0x7FU);
+    // or above '9'). Only a byte at or above 0xB0, itself flagged, carries
+    // into the next; before the digits there is only byte 0, which the shape
+    // check below requires to be a newline.
     const std::uint64_t not_digit =
-        (word | ~(low7 + ones * (0x80U - '0')) | (low7 + ones * (0x80U - '9' - 1))) & high_bits;
+        (word | ~(word + ones * (0x80U - '0')) | (word + ones * (0x80U - '9' - 1))) & high_bits;
     // The word with the high bit also set in each byte above ' ': the
-    // newlines and the space keep it clear, a kind byte must have it.
-    const std::uint64_t above_space = word | ((low7 + ones * (0x80U - ' ' - 1)) & high_bits);
+    // newlines and the space keep it clear, a kind byte must have it. A
+    // carry comes only out of a byte at or above 0xA1, here only the kind,
+    // and the newline after it is compared whole: a set high bit fails it.
+    const std::uint64_t above_space = word | ((word + ones * (0x80U - ' ' - 1)) & high_bits);
     // Byte 0 is the newline, so the digits are bytes 1..digits. The top bit
     // keeps the count at 7 or below without a test for zero.
     constexpr std::uint64_t top_bit = std::uint64_t{1} << 63U;
