@@ -81,10 +81,13 @@ inline std::size_t scan_plain_crop_line(std::string_view window, std::int32_t& s
     // carry comes only out of a byte at or above 0xA1, here only the kind,
     // and the newline after it is compared whole: a set high bit fails it.
     const std::uint64_t above_space = word | ((word + ones * (0x80U - ' ' - 1)) & high_bits);
-    // Byte 0 is the newline, so the digits are bytes 1..digits. The top bit
-    // keeps the count at 7 or below without a test for zero.
+    // Byte 0 is the newline, so the digits are bytes 1..digits and the first
+    // byte after it that is not a digit is byte digits + 1. The top bit keeps
+    // that at 7 or below without a test for zero.
     constexpr std::uint64_t top_bit = std::uint64_t{1} << 63U;
-    const auto digits = static_cast<unsigned>(std::countr_zero((not_digit >> 8U) | top_bit)) / 8U;
+    constexpr std::uint64_t after_byte_0 = ~std::uint64_t{0xFF};
+    const unsigned digits =
+        static_cast<unsigned>(std::countr_zero((not_digit & after_byte_0) | top_bit)) / 8U - 1U;
 
     const crop_line::Shape& shape = crop_line::shapes[digits];
     if ((above_space & shape.mask) != shape.bytes) {
@@ -98,7 +101,7 @@ inline std::size_t scan_plain_crop_line(std::string_view window, std::int32_t& s
     const std::uint32_t four = (static_cast<std::uint32_t>(word >> 8U) << shape.digits_shift) & 0x0F0F0F0FU;
     const std::uint32_t pairs = ((four * (1U + (10U << 8U))) >> 8U) & 0x00FF00FFU;
     size = static_cast<std::int32_t>((pairs * ((100U << 16U) + 1U)) >> 16U);
-    kind = static_cast<char>((word >> (8U * (digits + 2U))) & 0xFFU);
+    kind = window[digits + 2U];  // one load, where taking it from the word is a shift and a move
     return digits + 3U;
 }
 
