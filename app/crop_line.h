@@ -13,6 +13,11 @@ namespace cropcost {
 
 namespace crop_line {
 
+// The bytes the fast path reads at once, and the most a plain line consumes:
+// its leading newline, four digits, the space and the kind.
+constexpr std::size_t window_size = 8;
+constexpr std::size_t longest_line = 7;
+
 constexpr std::uint64_t ones = 0x0101010101010101U;
 constexpr std::uint64_t high_bits = ones * 0x80U;
 
@@ -48,7 +53,7 @@ constexpr std::array<Shape, 8> shapes = [] {
 
 }  // namespace crop_line
 
-// Reads "%d %c" when `window`, the bytes buffered for reading, starts with
+// Reads "%d %c" when the bytes buffered for reading, from `next`, start with
 // the previous line's end and a whole plain crop line: 1 to 4 decimal
 // digits, one space, a kind byte above the space, a newline ("\n482 a\n").
 // Returns how many bytes the directives would consume (the first newline up
@@ -60,15 +65,12 @@ constexpr std::array<Shape, 8> shapes = [] {
 // on its digits: the two branches (a short window, a shape that is not
 // plain) go the same way for every line of a batch. Lines that fall back: a
 // sign, a tab, a CR, more digits or blanks, a line split across the buffer's
-// end.
-inline std::size_t scan_plain_crop_line(std::string_view window, std::int32_t& size, char& kind) {
+// end. Reads crop_line::window_size bytes at `next`: the caller makes sure
+// that they are buffered.
+inline std::size_t scan_plain_crop_line(const char* next, std::int32_t& size, char& kind) {
     using crop_line::high_bits;
     using crop_line::ones;
-    constexpr std::size_t word_size = 8;
-    if (window.size() < word_size) {
-        return 0;
-    }
-    const std::uint64_t word = word_bytes::load_little_endian(window.data());
+    const std::uint64_t word = word_bytes::load_little_endian(next);
 
     // Per byte, in its high bit: not '0'..'9' (at or above 0x80, below '0',
     // or above '9'). Only a byte at or above 0xB0, itself flagged, carries
@@ -101,8 +103,13 @@ inline std::size_t scan_plain_crop_line(std::string_view window, std::int32_t& s
     const std::uint32_t four = (static_cast<std::uint32_t>(word >> 8U) << shape.digits_shift) & 0x0F0F0F0FU;
     const std::uint32_t pairs = ((four * (1U + (10U << 8U))) >> 8U) & 0x00FF00FFU;
     size = static_cast<std::int32_t>((pairs * ((100U << 16U) + 1U)) >> 16U);
-    kind = window[digits + 2U];  // one load, where taking it from the word is a shift and a move
+    kind = next[digits + 2U];  // one load, where taking it from the word is a shift and a move
     return digits + 3U;
+}
+
+// The same on the bytes buffered for reading, which may be too few: then 0.
+inline std::size_t scan_plain_crop_line(std::string_view buffered, std::int32_t& size, char& kind) {
+    return buffered.size() < crop_line::window_size ? 0 : scan_plain_crop_line(buffered.data(), size, kind);
 }
 
 // The same on an Input, consuming what it reads; returns whether it read.

@@ -56,32 +56,74 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
         get = in.buffered().data();
         get_end = get + in.buffered().size();
     };
-    for (std::int32_t pass = 0; pass < count; ++pass) {
+    const auto read_exactly = [&] {
+        catch_up();
+        crop = read_crop_exactly(in, crop);
+        resume();
+    };
+    // The prompt's whole block, a constant size, takes a few register moves
+    // where a copy of its length calls memcpy; the bytes past the text land
+    // in free space, where the next write covers them.
+    const auto write_prompt_block = [&] {
+        std::memcpy(put, prompt.block(), CropPrompt::block_size);
+        put += prompt.text().size();
+    };
+    const auto add_crop = [&] {
+        // The total is a float: narrowed after every crop, never accumulated wider.
+        total = static_cast<float>(static_cast<double>(total) + formulas::crop_value(crop.size, crop.kind));
+    };
+
+    constexpr auto block = static_cast<std::ptrdiff_t>(CropPrompt::block_size);
+    constexpr auto window = static_cast<std::ptrdiff_t>(crop_line::window_size);
+    constexpr auto longest_line = static_cast<std::ptrdiff_t>(crop_line::longest_line);
+    std::int32_t pass = 0;
+    while (pass < count) {
+        // The crops that surely fit in both buffers, which then go without a
+        // check of either: a prompt block each in the output's, and in the
+        // input's a whole window for each beyond the longest line for each
+        // before it. A line the fast path leaves ends the run, as the exact
+        // reader may move both buffers.
+        const std::ptrdiff_t in_room = get_end - get;
+        std::ptrdiff_t run = std::min<std::ptrdiff_t>(count - pass, (out.buffer_end() - put) / block);
+        run = in_room < window ? 0 : std::min(run, (in_room - window) / longest_line + 1);
+        for (; run > 0; --run) {
+            if (pass > 0) {
+                prompt.next();
+            }
+            ++pass;
+            write_prompt_block();
+            const std::size_t plain = scan_plain_crop_line(get, crop.size, crop.kind);
+            if (plain != 0) [[likely]] {
+                get += plain;
+            } else {
+                read_exactly();
+                run = 1;
+            }
+            add_crop();
+        }
+        if (pass == count) {
+            break;
+        }
+        // Near the end of a buffer: one crop with every check.
         if (pass > 0) {
             prompt.next();
         }
-        // The prompt's whole block, a constant size, takes a few register
-        // moves where a copy of its length calls memcpy; the bytes past the
-        // text land in free space, where the next write covers them.
-        if (out.buffer_end() - put >= std::ptrdiff_t{CropPrompt::block_size}) [[likely]] {
-            std::memcpy(put, prompt.block(), CropPrompt::block_size);
-            put += prompt.text().size();
+        ++pass;
+        if (out.buffer_end() - put >= block) {
+            write_prompt_block();
         } else {
             catch_up();
-            out.write(prompt.text());  // near the buffer's end: flushed exactly when write() would
+            out.write(prompt.text());  // flushed exactly when write() would
             resume();
         }
         const std::size_t plain =
             scan_plain_crop_line({get, static_cast<std::size_t>(get_end - get)}, crop.size, crop.kind);
-        if (plain != 0) [[likely]] {
+        if (plain != 0) {
             get += plain;
         } else {
-            catch_up();
-            crop = read_crop_exactly(in, crop);
-            resume();
+            read_exactly();
         }
-        // The total is a float: narrowed after every crop, never accumulated wider.
-        total = static_cast<float>(static_cast<double>(total) + formulas::crop_value(crop.size, crop.kind));
+        add_crop();
     }
     catch_up();
     return total;
