@@ -39,7 +39,10 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
     float total = 0.0F;
     // Not reset between passes: a failed read works on the previous crop's
     // values. Before the first success they are zero and NUL.
-    Crop crop{0, '\0'};
+    // Two variables, not a Crop: a compiler would keep a Crop packed in one
+    // register and repack it on every pass.
+    std::int32_t size = 0;
+    char kind = '\0';
     CropPrompt prompt;
     // The loop writes and reads through pointers of its own, kept in
     // registers; `out` and `in` catch up before anything else may use them
@@ -58,7 +61,9 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
     };
     const auto read_exactly = [&] {
         catch_up();
-        crop = read_crop_exactly(in, crop);
+        const Crop read = read_crop_exactly(in, {size, kind});
+        size = read.size;
+        kind = read.kind;
         resume();
     };
     // The prompt's whole block, a constant size, takes a few register moves
@@ -70,7 +75,7 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
     };
     const auto add_crop = [&] {
         // The total is a float: narrowed after every crop, never accumulated wider.
-        total = static_cast<float>(static_cast<double>(total) + formulas::crop_value(crop.size, crop.kind));
+        total = static_cast<float>(static_cast<double>(total) + formulas::crop_value(size, kind));
     };
 
     constexpr auto block = static_cast<std::ptrdiff_t>(CropPrompt::block_size);
@@ -92,7 +97,7 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
             }
             ++pass;
             write_prompt_block();
-            const std::size_t plain = scan_plain_crop_line(get, crop.size, crop.kind);
+            const std::size_t plain = scan_plain_crop_line(get, size, kind);
             if (plain != 0) [[likely]] {
                 get += plain;
             } else {
@@ -117,7 +122,7 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
             resume();
         }
         const std::size_t plain =
-            scan_plain_crop_line({get, static_cast<std::size_t>(get_end - get)}, crop.size, crop.kind);
+            scan_plain_crop_line({get, static_cast<std::size_t>(get_end - get)}, size, kind);
         if (plain != 0) {
             get += plain;
         } else {
