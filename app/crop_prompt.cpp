@@ -7,7 +7,7 @@
 namespace cropcost {
 
 CropPrompt::CropPrompt(std::int32_t ordinal) {
-    assert(ordinal >= 1);
+    assert(ordinal >= 0);
     char* const end = std::copy(lead.begin(), lead.end(), text_);
     char* const digits_end = std::to_chars(end, text_ + block_size, ordinal).ptr;
     *digits_end = '\n';

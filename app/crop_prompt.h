@@ -18,7 +18,8 @@ public:
     static constexpr std::size_t block_size = 64;
     using Block = char[block_size];
 
-    // The prompt for crop `ordinal`, 1 to INT32_MAX.
+    // The prompt for crop `ordinal`, 1 to INT32_MAX, or 0 (no crop's) for a
+    // loop that calls next() before each prompt it writes.
     explicit CropPrompt(std::int32_t ordinal = 1);
 
     // "enter size and kind (a=apple,b=banana) of crop no. N\n"

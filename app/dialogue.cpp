@@ -43,7 +43,7 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
     // register and repack it on every pass.
     std::int32_t size = 0;
     char kind = '\0';
-    CropPrompt prompt;
+    CropPrompt prompt(0);  // next() before each prompt: no test for the first
     // The loop writes and reads through pointers of its own, kept in
     // registers; `out` and `in` catch up before anything else may use them
     // (a write that may flush, the exact reader, which may read and flush).
@@ -91,17 +91,16 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
         const std::ptrdiff_t in_room = get_end - get;
         std::ptrdiff_t run = std::min<std::ptrdiff_t>(count - pass, (out.buffer_end() - put) / block);
         run = in_room < window ? 0 : std::min(run, (in_room - window) / longest_line + 1);
+        pass += static_cast<std::int32_t>(run);
         for (; run > 0; --run) {
-            if (pass > 0) {
-                prompt.next();
-            }
-            ++pass;
+            prompt.next();
             write_prompt_block();
             const std::size_t plain = scan_plain_crop_line(get, size, kind);
             if (plain != 0) [[likely]] {
                 get += plain;
             } else {
                 read_exactly();
+                pass -= static_cast<std::int32_t>(run - 1);  // the run's crops after this one
                 run = 1;
             }
             add_crop();
@@ -110,9 +109,7 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
             break;
         }
         // Near the end of a buffer: one crop with every check.
-        if (pass > 0) {
-            prompt.next();
-        }
+        prompt.next();
         ++pass;
         if (out.buffer_end() - put >= block) {
             write_prompt_block();
