@@ -21,10 +21,10 @@ constexpr std::size_t longest_line = 7;
 constexpr std::uint64_t ones = 0x0101010101010101U;
 constexpr std::uint64_t high_bits = ones * 0x80U;
 
-// What a plain line with `digits` digits (the table's index) fixes in the
-// 8-byte window beyond the digits: byte 0 the newline, a space after the
-// digits, a set high bit for the kind byte (see above_space), and the newline
-// after the kind.
+// What a plain line whose space is byte `space_at` (the table's index; the
+// digits are bytes 1 to space_at - 1) fixes in the 8-byte window: byte 0 the
+// newline, the space, a set high bit for the kind byte (see above_space),
+// and the newline after the kind.
 // Also how far to shift the digits left to right-align them in four bytes.
 struct Shape {
     std::uint64_t mask;
@@ -34,19 +34,20 @@ struct Shape {
 
 constexpr std::array<Shape, 8> shapes = [] {
     std::array<Shape, 8> table{};
-    for (unsigned digits = 0; digits < table.size(); ++digits) {
-        if (digits < 1 || digits > 4) {
-            table[digits] = {0, 1, 0};  // matches no window
+    for (unsigned space_at = 0; space_at < table.size(); ++space_at) {
+        const unsigned digits = space_at - 1;
+        if (space_at < 2 || digits > 4) {
+            table[space_at] = {0, 1, 0};  // matches no window
             continue;
         }
-        const unsigned space = 8 * (digits + 1);
+        const unsigned space = 8 * space_at;
         const unsigned kind = space + 8;
         const unsigned end = kind + 8;
-        table[digits] = {0xFFU | (std::uint64_t{0xFF} << space) | (std::uint64_t{0x80} << kind) |
-                             (std::uint64_t{0xFF} << end),
-                         '\n' | (std::uint64_t{' '} << space) | (std::uint64_t{0x80} << kind) |
-                             (std::uint64_t{'\n'} << end),
-                         8 * (4 - digits)};
+        table[space_at] = {0xFFU | (std::uint64_t{0xFF} << space) | (std::uint64_t{0x80} << kind) |
+                               (std::uint64_t{0xFF} << end),
+                           '\n' | (std::uint64_t{' '} << space) | (std::uint64_t{0x80} << kind) |
+                               (std::uint64_t{'\n'} << end),
+                           8 * (4 - digits)};
     }
     return table;
 }();
@@ -83,15 +84,16 @@ inline std::size_t scan_plain_crop_line(const char* next, std::int32_t& size, ch
     // carry comes only out of a byte at or above 0xA1, here only the kind,
     // and the newline after it is compared whole: a set high bit fails it.
     const std::uint64_t above_space = word | ((word + ones * (0x80U - ' ' - 1)) & high_bits);
-    // Byte 0 is the newline, so the digits are bytes 1..digits and the first
-    // byte after it that is not a digit is byte digits + 1. The top bit keeps
-    // that at 7 or below without a test for zero.
+    // Byte 0 is the newline, so the digits are bytes 1 up to the first byte
+    // after it that is not a digit, which must be the space. The top bit
+    // keeps its place at 7 or below without a test for zero.
     constexpr std::uint64_t top_bit = std::uint64_t{1} << 63U;
     constexpr std::uint64_t after_byte_0 = ~std::uint64_t{0xFF};
-    const unsigned digits =
-        static_cast<unsigned>(std::countr_zero((not_digit & after_byte_0) | top_bit)) / 8U - 1U;
+    // A size_t, so that the offsets from it below fold into addressing.
+    const auto space_at =
+        static_cast<std::size_t>(std::countr_zero((not_digit & after_byte_0) | top_bit)) / 8U;
 
-    const crop_line::Shape& shape = crop_line::shapes[digits];
+    const crop_line::Shape& shape = crop_line::shapes[space_at];
     if ((above_space & shape.mask) != shape.bytes) {
         return 0;
     }
@@ -103,8 +105,8 @@ inline std::size_t scan_plain_crop_line(const char* next, std::int32_t& size, ch
     const std::uint32_t four = (static_cast<std::uint32_t>(word >> 8U) << shape.digits_shift) & 0x0F0F0F0FU;
     const std::uint32_t pairs = ((four * (1U + (10U << 8U))) >> 8U) & 0x00FF00FFU;
     size = static_cast<std::int32_t>((pairs * ((100U << 16U) + 1U)) >> 16U);
-    kind = next[digits + 2U];  // one load, where taking it from the word is a shift and a move
-    return digits + 3U;
+    kind = next[space_at + 1U];  // one load, where taking it from the word is a shift and a move
+    return space_at + 2U;
 }
 
 // The same on the bytes buffered for reading, which may be too few: then 0.
