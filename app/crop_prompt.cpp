@@ -7,12 +7,12 @@
 namespace cropcost {
 
 CropPrompt::CropPrompt(std::int32_t ordinal) {
-    assert(ordinal >= 1);
+    assert(ordinal >= 0);
     char* const end = std::copy(lead.begin(), lead.end(), text_);
     char* const digits_end = std::to_chars(end, text_ + block_size, ordinal).ptr;
     *digits_end = '\n';
     length_ = static_cast<std::size_t>(digits_end + 1 - text_);
-    count_word_steps();
+    count_table_steps();
 }
 
 void CropPrompt::next_by_bytes() {
@@ -34,19 +34,21 @@ void CropPrompt::next_by_bytes() {
         }
         --digit;
     }
-    count_word_steps();
+    count_table_steps();
 }
 
-void CropPrompt::count_word_steps() {
-    // Increments left until the last min(digits, 8) digits are all nines.
-    const std::size_t digits = std::min(length_ - 1 - lead.size(), word_digits);
-    std::uint32_t low = 0;
-    std::uint32_t span = 1;
-    for (const char* d = text_ + length_ - 1 - digits; d != text_ + length_ - 1; ++d) {
-        low = low * 10 + static_cast<std::uint32_t>(*d - '0');
-        span *= 10;
+void CropPrompt::count_table_steps() {
+    // Increments left until the last three digits are all nines.
+    const std::size_t digits = length_ - 1 - lead.size();
+    if (digits < table_digits) {
+        table_steps_left_ = 0;
+        return;
     }
-    word_steps_left_ = span - 1 - low;
+    std::uint32_t low = 0;
+    for (const char* d = text_ + length_ - 1 - table_digits; d != text_ + length_ - 1; ++d) {
+        low = low * 10 + static_cast<std::uint32_t>(*d - '0');
+    }
+    table_steps_left_ = 999 - low;
 }
 
 }  // namespace cropcost

@@ -2,13 +2,12 @@
 // instead of being formatted anew for each of possibly millions of crops.
 #pragma once
 
-#include <bit>
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
-
-#include "word_bytes.h"
 
 namespace cropcost {
 
@@ -19,7 +18,8 @@ public:
     static constexpr std::size_t block_size = 64;
     using Block = char[block_size];
 
-    // The prompt for crop `ordinal`, 1 to INT32_MAX.
+    // The prompt for crop `ordinal`, 1 to INT32_MAX, or 0 (no crop's) for a
+    // loop that calls next() before each prompt it writes.
     explicit CropPrompt(std::int32_t ordinal = 1);
 
     // "enter size and kind (a=apple,b=banana) of crop no. N\n"
@@ -32,47 +32,46 @@ public:
     void next() {
         // The ordinal is an int32 count; NDEBUG builds, the hot loop's, drop this.
         assert(text().substr(lead.size()) != "2147483647\n");
-        if (word_steps_left_ == 0) {
+        if (table_steps_left_ == 0) {
             next_by_bytes();
             return;
         }
-        --word_steps_left_;
-        // The eight bytes before the newline: the last digits, and for a short
-        // ordinal the lead's tail, which has no '9'. A carry ends before the
-        // first byte that is not a '9', and word_steps_left_ promises that
-        // this is a digit. So "1299" -> "1300": each trailing '9' (a zero byte
-        // after the XOR) drops by 9 to '0' and the byte before them rises by
-        // one, with no branch per digit; a batch would otherwise mispredict the
-        // carry about once in ten crops.
-        char* const window = text_ + length_ - 1 - word_digits;
-        std::uint64_t word = word_bytes::load_big_endian(window);
-        constexpr std::uint64_t all_nines = 0x3939393939393939U;
-        constexpr std::uint64_t all_nine_steps = 0x0909090909090909U;
-        // The top bit only keeps the count below 64 without a test for zero;
-        // a byte that is not a '9' comes before it.
-        constexpr std::uint64_t top_bit = std::uint64_t{1} << 63U;
-        const auto carry_bits = static_cast<unsigned>(std::countr_zero((word ^ all_nines) | top_bit)) & ~7U;
-        const std::uint64_t carry = std::uint64_t{1} << carry_bits;
-        word = word - ((carry - 1) & all_nine_steps) + carry;
-        word_bytes::store_big_endian(window, word);
+        // Only the last three digits change: they and the newline are one
+        // 4-byte row of a table. A carry past them comes once in a thousand
+        // crops, so the branch above is all but always predicted.
+        --table_steps_left_;
+        const LastDigitsLine& line = countdown_lines[table_steps_left_];
+        std::memcpy(text_ + length_ - line.size(), line.data(), line.size());
     }
 
 private:
     static constexpr std::string_view lead = "enter size and kind (a=apple,b=banana) of crop no. ";
     static constexpr std::size_t max_ordinal_digits = 10;  // INT32_MAX
     static_assert(lead.size() + max_ordinal_digits + 1 <= block_size);
-    static constexpr std::size_t word_digits = 8;
-    static_assert(lead.size() >= word_digits);
+    // The last three digits and the newline, "042\n".
+    static constexpr std::size_t table_digits = 3;
+    using LastDigitsLine = std::array<char, table_digits + 1>;
+    // Row k: the line of last digits of 999 - k, so that the row to write
+    // is the number of table steps left.
+    static constexpr std::array<LastDigitsLine, 1000> countdown_lines = [] {
+        std::array<LastDigitsLine, 1000> lines{};
+        for (unsigned k = 0; k < lines.size(); ++k) {
+            const unsigned last = 999 - k;
+            lines[k] = {static_cast<char>('0' + last / 100), static_cast<char>('0' + last / 10 % 10),
+                        static_cast<char>('0' + last % 10), '\n'};
+        }
+        return lines;
+    }();
 
     void next_by_bytes();
-    void count_word_steps();
+    void count_table_steps();
 
     Block text_ = {};
     std::size_t length_ = 0;
-    // How many more increments stay inside the last eight bytes of digits
-    // with no carry out of the ordinal's digits: next() then changes one
-    // word. The others (to 10, 100, ..., and past 8 digits) go byte by byte.
-    std::uint32_t word_steps_left_ = 0;
+    // How many more increments change only the last three digits, of an
+    // ordinal of three digits or more: next() then writes one table row. The
+    // others (the carries past them, and the ordinals below 100) go byte by byte.
+    std::uint32_t table_steps_left_ = 0;
 };
 
 }  // namespace cropcost

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -13,25 +15,119 @@
 
 namespace cropcost {
 
+namespace {
+
+struct Crop {
+    std::int32_t size;
+    char kind;
+};
+
+// "%d %c" by the exact reader, for the lines the fast path leaves. Takes and
+// returns the values rather than references to the loop's: their addresses
+// would keep them in memory for the whole loop.
+Crop read_crop_exactly(Input& in, Crop crop) {
+    if (scan_int(in, crop.size)) {
+        skip_space(in);
+        scan_char(in, crop.kind);
+    }
+    return crop;
+}
+
+}  // namespace
+
 float sum_crops(std::int32_t count, Input& in, Output& out) {
     float total = 0.0F;
     // Not reset between passes: a failed read works on the previous crop's
     // values. Before the first success they are zero and NUL.
+    // Two variables, not a Crop: a compiler would keep a Crop packed in one
+    // register and repack it on every pass.
     std::int32_t size = 0;
     char kind = '\0';
-    CropPrompt prompt;
-    for (std::int32_t pass = 0; pass < count; ++pass) {
-        if (pass > 0) {
-            prompt.next();
-        }
-        out.write_block(prompt.block(), prompt.text().size());
-        if (!scan_plain_crop_line(in, size, kind) && scan_int(in, size)) {
-            skip_space(in);
-            scan_char(in, kind);
-        }
+    CropPrompt prompt(0);  // next() before each prompt: no test for the first
+    // The loop writes and reads through pointers of its own, kept in
+    // registers; `out` and `in` catch up before anything else may use them
+    // (a write that may flush, the exact reader, which may read and flush).
+    char* put = out.free_space();
+    const char* get = in.buffered().data();
+    const char* get_end = get + in.buffered().size();
+    const auto catch_up = [&] {
+        out.wrote_to(put);
+        in.consume(static_cast<std::size_t>(get - in.buffered().data()));
+    };
+    const auto resume = [&] {
+        put = out.free_space();
+        get = in.buffered().data();
+        get_end = get + in.buffered().size();
+    };
+    const auto read_exactly = [&] {
+        catch_up();
+        const Crop read = read_crop_exactly(in, {size, kind});
+        size = read.size;
+        kind = read.kind;
+        resume();
+    };
+    // The prompt's whole block, a constant size, takes a few register moves
+    // where a copy of its length calls memcpy; the bytes past the text land
+    // in free space, where the next write covers them.
+    const auto write_prompt_block = [&] {
+        std::memcpy(put, prompt.block(), CropPrompt::block_size);
+        put += prompt.text().size();
+    };
+    const auto add_crop = [&] {
         // The total is a float: narrowed after every crop, never accumulated wider.
         total = static_cast<float>(static_cast<double>(total) + formulas::crop_value(size, kind));
+    };
+
+    constexpr auto block = static_cast<std::ptrdiff_t>(CropPrompt::block_size);
+    constexpr auto window = static_cast<std::ptrdiff_t>(crop_line::window_size);
+    constexpr auto longest_line = static_cast<std::ptrdiff_t>(crop_line::longest_line);
+    std::int32_t pass = 0;
+    while (pass < count) {
+        // The crops that surely fit in both buffers, which then go without a
+        // check of either: a prompt block each in the output's, and in the
+        // input's a whole window for each beyond the longest line for each
+        // before it. A line the fast path leaves ends the run, as the exact
+        // reader may move both buffers.
+        const std::ptrdiff_t in_room = get_end - get;
+        std::ptrdiff_t run = std::min<std::ptrdiff_t>(count - pass, (out.buffer_end() - put) / block);
+        run = in_room < window ? 0 : std::min(run, (in_room - window) / longest_line + 1);
+        pass += static_cast<std::int32_t>(run);
+        for (; run > 0; --run) {
+            prompt.next();
+            write_prompt_block();
+            const std::size_t plain = scan_plain_crop_line(get, size, kind);
+            if (plain != 0) [[likely]] {
+                get += plain;
+            } else {
+                read_exactly();
+                pass -= static_cast<std::int32_t>(run - 1);  // the run's crops after this one
+                run = 1;
+            }
+            add_crop();
+        }
+        if (pass == count) {
+            break;
+        }
+        // Near the end of a buffer: one crop with every check.
+        prompt.next();
+        ++pass;
+        if (out.buffer_end() - put >= block) {
+            write_prompt_block();
+        } else {
+            catch_up();
+            out.write(prompt.text());  // flushed exactly when write() would
+            resume();
+        }
+        const std::size_t plain =
+            scan_plain_crop_line({get, static_cast<std::size_t>(get_end - get)}, size, kind);
+        if (plain != 0) {
+            get += plain;
+        } else {
+            read_exactly();
+        }
+        add_crop();
     }
+    catch_up();
     return total;
 }
 

@@ -38,19 +38,14 @@ public:
         used_ += text.size();
     }
 
-    // Writes the first `length` bytes of `block`, as write() does. Copying
-    // the whole block, a constant size, takes a few register moves where a
-    // copy of `length` bytes calls memcpy; the bytes past `length` land
-    // beyond what is pending, and the next write covers them.
-    template <std::size_t BlockSize>
-    void write_block(const char (&block)[BlockSize], std::size_t length) {
-        if (BlockSize <= buffer_size - used_) {
-            std::memcpy(buffer_ + used_, block, BlockSize);
-            used_ += length;
-            return;
-        }
-        write({block, length});  // near the buffer's end: flushed exactly when write() would
-    }
+    // For a loop of small writes through a pointer of its own, which a
+    // compiler keeps in a register where it reloads a member after every
+    // byte store: the free part of the buffer is [free_space(), buffer_end()).
+    // wrote_to(end) makes the bytes up to `end` pending; call it before any
+    // other call on this Output and before anything that may flush it.
+    [[nodiscard]] char* free_space() { return buffer_ + used_; }
+    [[nodiscard]] const char* buffer_end() const { return buffer_ + buffer_size; }
+    void wrote_to(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
 
     // Hands everything pending to the sink; throws WriteError on failure.
     void flush();

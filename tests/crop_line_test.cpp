@@ -93,6 +93,8 @@ TEST(PlainCropLine, LeavesEveryOtherShapeToTheExactReader) {
     } cases[] = {
         {"no line end before", "482 a\n12 b\n"},
         {"a CR before", "\r482 a\n12 b\n"},
+        {"a high byte before, carrying into a '/'", "\xb0/ a\n12 b\n"},
+        {"a high byte before, carrying into a '9'", "\xff\x39 a\n12 b\n"},
         {"two line ends before", "\n\n482 a\n12 b\n"},
         {"a space before", "\n 482 a\n12 b\n"},
         {"minus sign", "\n-48 a\n12 b\n"},
@@ -110,6 +112,8 @@ TEST(PlainCropLine, LeavesEveryOtherShapeToTheExactReader) {
         {"kind NUL", std::string_view("\n48 \0\n12 b\n", 11)},
         {"kind a control byte", "\n48 \x01\n12 b\n"},
         {"more after the kind", "\n48 ab\n12 b\n"},
+        {"a high kind carrying into a space", "\n48 \xff \n12 b\n"},
+        {"a high kind carrying into a tab", "\n48 \xa1\t12 b\n"},
         {"CR line end", "\n48 a\r\n12 b\n"},
         {"a decimal point", "\n4.8 a\n12 b\n"},
         {"short window, plain line", "\n48 a\n"},
