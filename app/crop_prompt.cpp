@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
+#include <cstdio>
 
 namespace cropcost {
 
 CropPrompt::CropPrompt(std::int32_t ordinal) {
     assert(ordinal >= 0);
     char* const end = std::copy(lead.begin(), lead.end(), text_);
-    char* const digits_end = std::to_chars(end, text_ + block_size, ordinal).ptr;
-    *digits_end = '\n';
-    length_ = static_cast<std::size_t>(digits_end + 1 - text_);
+    // snprintf, not to_chars: libc++ keeps to_chars's digits in its shared
+    // library, which the program would then load.
+    const int written =
+        std::snprintf(end, static_cast<std::size_t>(text_ + block_size - end), "%d\n", ordinal);
+    length_ = static_cast<std::size_t>(end - text_ + written);
     count_table_steps();
 }
 

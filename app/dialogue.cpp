@@ -1,8 +1,8 @@
 #include "dialogue.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -43,7 +43,8 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
     // register and repack it on every pass.
     std::int32_t size = 0;
     char kind = '\0';
-    CropPrompt prompt(0);  // next() before each prompt: no test for the first
+    CropPrompt prompt(0);   // next() before each prompt: no test for the first
+    std::int32_t pass = 0;  // crops begun
     // The loop writes and reads through pointers of its own, kept in
     // registers; `out` and `in` catch up before anything else may use them
     // (a write that may flush, the exact reader, which may read and flush).
@@ -54,10 +55,15 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
         out.wrote_to(put);
         in.consume(static_cast<std::size_t>(get - in.buffered().data()));
     };
+    // After anything that may have flushed: a write error ends the loop once
+    // the crop under way is done. Only this, not a check per crop, sees it.
     const auto resume = [&] {
         put = out.free_space();
         get = in.buffered().data();
         get_end = get + in.buffered().size();
+        if (out.error() != 0) {
+            count = pass;
+        }
     };
     const auto read_exactly = [&] {
         catch_up();
@@ -81,7 +87,6 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
     constexpr auto block = static_cast<std::ptrdiff_t>(CropPrompt::block_size);
     constexpr auto window = static_cast<std::ptrdiff_t>(crop_line::window_size);
     constexpr auto longest_line = static_cast<std::ptrdiff_t>(crop_line::longest_line);
-    std::int32_t pass = 0;
     while (pass < count) {
         // The crops that surely fit in both buffers, which then go without a
         // check of either: a prompt block each in the output's, and in the
@@ -99,9 +104,9 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
             if (plain != 0) [[likely]] {
                 get += plain;
             } else {
-                read_exactly();
                 pass -= static_cast<std::int32_t>(run - 1);  // the run's crops after this one
                 run = 1;
+                read_exactly();
             }
             add_crop();
         }
@@ -140,18 +145,22 @@ void run_dialogue(Input& in, Output& out) {
     if (scan_int(in, count) && scan_float(in, pre)) {
         scan_float(in, prepre);
     }
+    if (out.error() != 0) {
+        return;
+    }
 
     const float total = sum_crops(count, in, out);
+    if (out.error() != 0) {
+        return;
+    }
     // The average stays double until the subtraction; only the difference is narrowed.
     const auto net = static_cast<float>(static_cast<double>(total) - rain_average(pre, prepre));
     const std::int32_t cost = compute_cost(net);
 
-    constexpr std::string_view label = "cost=";
+    // snprintf rather than to_chars, whose digits libc++ keeps in its shared library.
     char line[32];
-    char* end = std::copy(label.begin(), label.end(), line);
-    end = std::to_chars(end, std::end(line) - 1, cost).ptr;
-    *end++ = '\n';
-    out.write({line, static_cast<std::size_t>(end - line)});
+    const int length = std::snprintf(line, sizeof line, "cost=%d\n", cost);
+    out.write({line, static_cast<std::size_t>(length)});
 }
 
 }  // namespace cropcost

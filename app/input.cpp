@@ -8,8 +8,11 @@ int Input::refill() {
     if (at_end_) {
         return end_of_input;
     }
-    if (tied_ != nullptr) {
-        tied_->flush();
+    // With the prompt lost nobody will answer it: the input ends here
+    // rather than wait, and the caller finds the output's error.
+    if (tied_ != nullptr && !tied_->flush()) {
+        at_end_ = true;
+        return end_of_input;
     }
     const std::size_t got = reader_.read(buffer_, sizeof buffer_);
     if (got == 0) {

@@ -25,7 +25,8 @@ public:
     ~Input() = default;
 
     // Output that is flushed before any read that could wait, so that a
-    // prompt is on screen before the program waits for its answer.
+    // prompt is on screen before the program waits for its answer. Once
+    // that output has failed, the input counts as ended.
     void tie(Output* output) { tied_ = output; }
 
     // The next byte (0..255) without consuming it, or end_of_input.

@@ -4,9 +4,9 @@
 #include <bit>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
@@ -16,9 +16,12 @@ namespace cropcost {
 
 namespace {
 
-// Some C++ libraries (libc++ 14 among them) have no from_chars for float and
-// so do not define __cpp_lib_to_chars; strtof serves there.
-#if defined(__cpp_lib_to_chars) && !defined(CROPCOST_FLOAT_VIA_STRTOF)
+// strtof rounds decimals correctly in glibc, musl and the BSDs' C libraries,
+// and is part of the C library the program loads anyway; from_chars for float
+// would load the C++ runtime. mingw-w64's strtof rounds some subnormals
+// wrongly (3 x 2^-150 to 2^-126 instead of 2^-148), so Windows, where the
+// program links everything statically, uses from_chars.
+#if defined(CROPCOST_FLOAT_VIA_FROM_CHARS)
 
 float float_from_text(const char* first, const char* last, int exponent) {
     float value = 0.0F;
@@ -66,9 +69,7 @@ float nearest_float_decimal(const SignificantDigits& digits, int exponent) {
     if (digits.sticky()) {
         *out++ = '1';
     }
-    *out++ = 'e';
-    out = std::to_chars(out, std::end(text) - 1, exponent).ptr;
-    *out = '\0';
+    out += std::snprintf(out, static_cast<std::size_t>(std::end(text) - out), "e%d", exponent);
     return float_from_text(text, out, exponent);
 }
 
@@ -115,13 +116,13 @@ float nearest_float_hex(const SignificantDigits& digits, int exponent) {
         ++rounded;  // past the midpoint, or on it with an odd last bit
     }
     // The result is rounded x 2^scale: rounded is at most 2^24, which a float
-    // holds, and scale is at least -149, so ldexp is exact once overflow is
-    // ruled out.
+    // holds, and scale is at least -149, so once overflow is ruled out the
+    // value is a float, and a power-of-two scaling gives it exactly.
     const int scale = top - kept_bits + 1;
     if (static_cast<int>(std::bit_width(rounded)) + scale > std::numeric_limits<float>::max_exponent) {
         return std::numeric_limits<float>::infinity();
     }
-    return std::ldexp(static_cast<float>(rounded), scale);
+    return scale_by_power_of_two(static_cast<std::uint32_t>(rounded), scale);
 }
 
 }  // namespace cropcost

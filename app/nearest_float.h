@@ -3,7 +3,9 @@
 // largest float, subnormals, and zero at or below half the smallest one.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace cropcost {
@@ -42,6 +44,19 @@ private:
     int count_ = 0;
     bool sticky_ = false;
 };
+
+// significand x 2^exponent, as ldexpf gives it, without the maths library:
+// the product is exact in double (at most 32 significant bits, and every
+// power of two from 2^-1022 to 2^1023 is a normal double), so narrowing it
+// rounds once, exactly when the value is no float. The exponent lies in
+// [-1022, 1023] and the result must not overflow a float.
+constexpr float scale_by_power_of_two(std::uint32_t significand, int exponent) {
+    constexpr int exponent_bias = 1023;
+    constexpr int significand_bits = 52;
+    const double power =
+        std::bit_cast<double>(static_cast<std::uint64_t>(exponent + exponent_bias) << significand_bits);
+    return static_cast<float>(static_cast<double>(significand) * power);
+}
 
 // The float nearest to 0.DIGITS x 10^exponent; 0 when there are no digits.
 float nearest_float_decimal(const SignificantDigits& digits, int exponent);

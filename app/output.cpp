@@ -4,36 +4,25 @@
 
 namespace cropcost {
 
-namespace {
-
-void write_all(int fd, std::string_view text) {
-    if (const std::error_code error = os::write_text(fd, text)) {
-        throw WriteError(error);
-    }
-}
-
-}  // namespace
-
-void Output::flush() {
-    if (used_ == 0) {
+void Output::hand_over(std::string_view text) {
+    if (error_ != 0) {
         return;
     }
-    if (sink_ != nullptr) {
-        sink_->append(buffer_, used_);
-    } else {
-        write_all(fd_, {buffer_, used_});
+    error_ = sink_.write != nullptr ? sink_.write(sink_.context, text) : os::write_text(fd_, text);
+}
+
+bool Output::flush() {
+    if (used_ != 0) {
+        hand_over({buffer_, used_});
+        used_ = 0;
     }
-    used_ = 0;
+    return error_ == 0;
 }
 
 void Output::write_slow(std::string_view text) {
     flush();
     if (text.size() >= buffer_size) {
-        if (sink_ != nullptr) {
-            sink_->append(text);
-        } else {
-            write_all(fd_, text);
-        }
+        hand_over(text);
         return;
     }
     std::memcpy(buffer_, text.data(), text.size());

@@ -1,19 +1,17 @@
-// Buffered output to a file descriptor or to a string.
+// Buffered output to a file descriptor or to a sink of the caller's.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
-#include <string>
 #include <string_view>
-#include <system_error>
 
 namespace cropcost {
 
-// Thrown when the output cannot be written: the run must stop rather than
-// compute results nobody receives.
-class WriteError : public std::system_error {
-public:
-    using std::system_error::system_error;
+// Where flushed bytes go when they go to no descriptor: a function that
+// takes all of `text` and returns 0, or an errno value for why it could not.
+struct OutputSink {
+    int (*write)(void* context, std::string_view text);
+    void* context;
 };
 
 class Output {
@@ -24,7 +22,7 @@ public:
 
     // Writes to the descriptor as a text stream of this system.
     explicit Output(int fd) : fd_(fd) {}
-    explicit Output(std::string& sink) : sink_(&sink) {}
+    explicit Output(OutputSink sink) : sink_(sink) {}
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() = default;  // never flushes: a lost write must be reported, not swallowed
@@ -47,14 +45,22 @@ public:
     [[nodiscard]] const char* buffer_end() const { return buffer_ + buffer_size; }
     void wrote_to(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
 
-    // Hands everything pending to the sink; throws WriteError on failure.
-    void flush();
+    // Hands everything pending to the descriptor or sink. Like a C stream's
+    // error indicator, the first failure sticks: from then on nothing more is
+    // written (what is pending is dropped) and flush() keeps returning false,
+    // so a caller may check once, after its last write.
+    bool flush();
+
+    // Why writing failed, as an errno value; 0 while every write succeeded.
+    [[nodiscard]] int error() const { return error_; }
 
 private:
     void write_slow(std::string_view text);
+    void hand_over(std::string_view text);
 
     int fd_ = -1;
-    std::string* sink_ = nullptr;
+    OutputSink sink_{nullptr, nullptr};
+    int error_ = 0;
     std::size_t used_ = 0;
     char buffer_[buffer_size];
 };

@@ -10,8 +10,15 @@ add_library(cropcost_exact_arithmetic INTERFACE)
 # Lets a header of inline formulas refuse code built without these options.
 target_compile_definitions(cropcost_exact_arithmetic INTERFACE CROPCOST_EXACT_ARITHMETIC)
 
+# cropcost_runtime_free: linked by the program's own code. Without exceptions
+# and RTTI it needs nothing from the C++ runtime, so the program loads none,
+# and nothing can bring either back unnoticed. The tests keep both.
+add_library(cropcost_runtime_free INTERFACE)
+
 if(MSVC)
   add_compile_options(/W4 /permissive- /utf-8)
+  target_compile_options(cropcost_runtime_free INTERFACE /EHs-c- /GR-)
+  target_compile_definitions(cropcost_runtime_free INTERFACE _HAS_EXCEPTIONS=0)
   # /fp:precise never contracts unless /fp:contract is given as well.
   target_compile_options(cropcost_exact_arithmetic INTERFACE /fp:precise)
   if(CROPCOST_SANITIZE OR CROPCOST_FUZZ)
@@ -22,6 +29,14 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
 target_compile_options(cropcost_exact_arithmetic INTERFACE -ffp-contract=off)
+target_compile_options(cropcost_runtime_free INTERFACE -fno-exceptions -fno-rtti)
+
+# Only the libraries a program uses are recorded in it: the compiler driver
+# names the C++ runtime and libm for every C++ program, and each costs its
+# loading at every start.
+if(CMAKE_SYSTEM_NAME MATCHES "Linux|BSD")
+  add_link_options(LINKER:--as-needed)
+endif()
 
 # Reproducible packages: the source and build directories are mapped out of
 # everything compiled (__FILE__, debug information), so two builds of the same

@@ -16,6 +16,7 @@
 #include "output.h"
 #include "scan.h"
 #include "scan_support.h"
+#include "string_sink.h"
 #include "test_descriptors.h"
 
 namespace {
@@ -179,7 +180,7 @@ TEST_P(CropLinesAcrossRefills, SameTranscriptAsInMemory) {
     std::string from_file;
     {
         Input in(cropcost::testing_support::descriptor_of(file));
-        cropcost::Output out(from_file);
+        cropcost::Output out(cropcost::testing_support::into(from_file));
         cropcost::run_dialogue(in, out);
         out.flush();
     }

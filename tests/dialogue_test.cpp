@@ -74,7 +74,7 @@ TEST(SumCrops, TotalIsNarrowedAfterEveryCrop) {
         SCOPED_TRACE(c.crops);
         std::string screen;
         cropcost::Input in(c.crops);
-        cropcost::Output out(screen);
+        cropcost::Output out(cropcost::testing_support::into(screen));
         EXPECT_EQ(static_cast<double>(cropcost::sum_crops(c.count, in, out)), c.total);
     }
 }
@@ -82,7 +82,7 @@ TEST(SumCrops, TotalIsNarrowedAfterEveryCrop) {
 TEST(SumCrops, ReadsExactlyWhatItNeeds) {
     std::string screen;
     cropcost::Input in("3 a\n2 b\nleft");
-    cropcost::Output out(screen);
+    cropcost::Output out(cropcost::testing_support::into(screen));
     cropcost::sum_crops(2, in, out);
     EXPECT_EQ(cropcost::testing_support::rest_of(in), "\nleft");
 }

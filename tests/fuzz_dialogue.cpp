@@ -43,7 +43,7 @@ std::string run_through_pipe(std::string_view bytes) {
     }
     close(fds[1]);
     std::string screen;
-    cropcost::Output out(screen);
+    cropcost::Output out(cropcost::testing_support::into(screen));
     cropcost::Input in(fds[0]);
     in.tie(&out);
     cropcost::run_dialogue(in, out);

@@ -10,6 +10,7 @@
 #include "output.h"
 #include "scan.h"
 #include "scan_support.h"
+#include "string_sink.h"
 #include "test_descriptors.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST(Tie, PendingOutputIsWrittenBeforeTheInputIsRead) {
     cropcost::testing_support::close_descriptor(pipe.write);
 
     std::string screen;
-    cropcost::Output out(screen);
+    cropcost::Output out(cropcost::testing_support::into(screen));
     Input in(pipe.read);
     in.tie(&out);
     out.write("prompt\n");

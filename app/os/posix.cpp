@@ -50,7 +50,7 @@ std::size_t TextReader::read(char* buffer, std::size_t size) {
     }
 }
 
-std::error_code write_text(int fd, std::string_view text) {
+int write_text(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = ::write(fd, text.data(), text.size());
         if (written >= 0) {
@@ -62,9 +62,9 @@ std::error_code write_text(int fd, std::string_view text) {
         if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLOUT))) {
             continue;
         }
-        return {errno, std::generic_category()};
+        return errno;
     }
-    return {};
+    return 0;
 }
 
 }  // namespace cropcost::os

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <string_view>
-#include <system_error>
 
 #include "line_ends.h"
 
@@ -37,8 +36,8 @@ private:
 };
 
 // Writes all of `text` to a descriptor as a C text stream of this system
-// writes it, waiting while a non-blocking one is full. Returns the error that
-// stopped it, as an errno value (generic category); empty on success.
-std::error_code write_text(int fd, std::string_view text);
+// writes it, waiting while a non-blocking one is full. Returns 0, or the
+// error that stopped it as an errno value.
+int write_text(int fd, std::string_view text);
 
 }  // namespace cropcost::os

@@ -30,27 +30,27 @@ unsigned at_most_int(std::size_t size) {
 // reads the same everywhere. The C runtimes map the errors of a pipe whose
 // reader has gone (ERROR_NO_DATA on Windows, ERROR_PIPE_NOT_CONNECTED under
 // Wine) to EINVAL, which says nothing useful, and disagree on others.
-std::error_code write_error(DWORD code) {
+int write_error(DWORD code) {
     switch (code) {
         case ERROR_BROKEN_PIPE:
         case ERROR_NO_DATA:
         case ERROR_PIPE_NOT_CONNECTED:
-            return {EPIPE, std::generic_category()};
+            return EPIPE;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
-            return {ENOSPC, std::generic_category()};
+            return ENOSPC;
         case ERROR_INVALID_HANDLE:
         case ERROR_ACCESS_DENIED:  // a handle opened for reading only
-            return {EBADF, std::generic_category()};
+            return EBADF;
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_NOT_ENOUGH_QUOTA:
         case ERROR_NO_SYSTEM_RESOURCES:
-            return {ENOMEM, std::generic_category()};
+            return ENOMEM;
         case ERROR_INVALID_FUNCTION:
         case ERROR_INVALID_PARAMETER:
-            return {EINVAL, std::generic_category()};
+            return EINVAL;
         default:  // a device or network fault, as a POSIX write reports one
-            return {EIO, std::generic_category()};
+            return EIO;
     }
 }
 
@@ -71,15 +71,15 @@ std::size_t TextReader::read(char* buffer, std::size_t size) {
     });
 }
 
-std::error_code write_text(int fd, std::string_view text) {
+int write_text(int fd, std::string_view text) {
     const std::intptr_t os_handle = _get_osfhandle(fd);
     // -2: a standard stream the program was started without, in the UCRT.
     if (os_handle == -1 || os_handle == -2) {
-        return {EBADF, std::generic_category()};
+        return EBADF;
     }
     // The C runtime hands the handle out as an integer.
     auto* const handle = reinterpret_cast<HANDLE>(os_handle);  // NOLINT(performance-no-int-to-ptr)
-    std::error_code error;
+    int error = 0;
     // A flush of the 64 KiB output buffer then takes at most two writes,
     // however many CRs its LFs add.
     char scratch[std::size_t{64} * 1024];
@@ -93,7 +93,7 @@ std::error_code write_text(int fd, std::string_view text) {
             // Success with nothing taken: nothing more will fit, and trying
             // again would spin. Microsoft's _write says ENOSPC here too.
             if (written == 0) {
-                error = {ENOSPC, std::generic_category()};
+                error = ENOSPC;
                 return false;
             }
             // Short after part of the bytes, as when the reader goes away

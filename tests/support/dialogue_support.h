@@ -10,6 +10,7 @@
 #include "input.h"
 #include "output.h"
 #include "scan.h"
+#include "string_sink.h"
 
 namespace cropcost::testing_support {
 
@@ -32,7 +33,7 @@ inline std::string transcript(long crops, long cost) {
 inline std::string run_in_memory(std::string_view input) {
     std::string screen;
     Input in(input);
-    Output out(screen);
+    Output out(into(screen));
     run_dialogue(in, out);
     out.flush();
     return screen;
