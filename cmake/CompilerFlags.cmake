@@ -51,10 +51,8 @@ option(CROPCOST_STATIC "Link the program fully statically, as the Linux tarball 
 if(CROPCOST_STATIC)
   add_link_options(-static)
 elseif(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  # dpkg-shlibdeps sees only this machine's libraries, not a cross sysroot's,
-  # so a cross-built Debian package could not say which libstdc++6 and
-  # libgcc-s1 it needs: they are linked in, and the package depends on the C
-  # library alone (see cmake/CPackPerGenerator.cmake).
+  # The C++ runtime linked in, as for the tests: the program uses none of it,
+  # so nothing of it is copied in.
   add_link_options(-static-libstdc++ -static-libgcc)
 endif()
 

@@ -91,10 +91,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# dpkg-shlibdeps works out the libc6/libstdc++6/libgcc-s1 versions a native
-# program needs. It cannot look into a cross sysroot, so a cross-built program
-# has libstdc++ and libgcc linked in (cmake/CompilerFlags.cmake) and its libc6
-# version is read off its GLIBC_ symbol versions when the package is made.
+# dpkg-shlibdeps works out the libc6 version a native program needs. It cannot
+# look into a cross sysroot, so a cross-built program's libc6 version is read
+# off its GLIBC_ symbol versions when the package is made.
 if(CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   set(CPACK_CROPCOST_READELF ${CMAKE_READELF})
