@@ -14,7 +14,8 @@ int Input::refill() {
         at_end_ = true;
         return end_of_input;
     }
-    const std::size_t got = reader_.read(buffer_, sizeof buffer_);
+    const std::size_t got = source_.read != nullptr ? source_.read(source_.context, buffer_, sizeof buffer_)
+                                                    : reader_.read(buffer_, sizeof buffer_);
     if (got == 0) {
         at_end_ = true;
         return end_of_input;

@@ -1,4 +1,5 @@
-// Buffered input from a file descriptor or from bytes in memory.
+// Buffered input from a file descriptor, from bytes in memory or from a
+// source of the caller's.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,15 @@ namespace cropcost {
 
 class Output;
 
+// Where refills come from when they come from no descriptor: a function that
+// puts up to `size` (the whole buffer) bytes at the start of `buffer` and
+// returns how many, 0 at the end of the input. It may write anywhere in the
+// buffer, as a test does to leave stale bytes past the ones it hands over.
+struct InputSource {
+    std::size_t (*read)(void* context, char* buffer, std::size_t size);
+    void* context;
+};
+
 class Input {
 public:
     static constexpr int end_of_input = -1;
@@ -17,6 +27,8 @@ public:
 
     // Reads the descriptor as a text stream of this system.
     explicit Input(int fd) : reader_(fd) {}
+    // Reads what `source` hands over, one call per refill.
+    explicit Input(InputSource source) : reader_(-1), source_(source) {}
     // The bytes are the whole input; they must outlive the Input.
     explicit Input(std::string_view bytes)
         : reader_(-1), next_(bytes.data()), end_(bytes.data() + bytes.size()), at_end_(true) {}
@@ -58,6 +70,8 @@ private:
     const char* next_ = nullptr;
     const char* end_ = nullptr;
     bool at_end_ = false;  // sticky: once the input has ended, it is never read again
+    // After the members the crop loop reads, so that their places stay put.
+    InputSource source_{nullptr, nullptr};
     char buffer_[buffer_size];
 };
 

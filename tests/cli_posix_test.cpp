@@ -1,6 +1,6 @@
 // The built program end to end, where POSIX gives it more ways to fail: a
-// full device, SIGPIPE at its default or ignored, and a standard output left
-// non-blocking by another program.
+// full device, SIGPIPE at its default or ignored, and a standard input or
+// output left non-blocking by another program.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,6 +15,7 @@ using cropcost::testing_support::BrokenPipe;
 using cropcost::testing_support::first_prompt;
 using cropcost::testing_support::run_program;
 using cropcost::testing_support::Session;
+using cropcost::testing_support::StandardInput;
 using cropcost::testing_support::StandardOutput;
 
 TEST(ProgramOnPosix, FullDeviceIsAWriteError) {
@@ -60,6 +61,24 @@ TEST(ProgramOnPosix, NonBlockingOutputWaitsForASlowReader) {
     const std::string expected = cropcost::testing_support::run_in_memory(input);
     EXPECT_TRUE(finished.out == expected)
         << "outputs differ; sizes " << finished.out.size() << " and " << expected.size();
+}
+
+TEST(ProgramOnPosix, NonBlockingInputIsWaitedForAndEnds) {
+    // The first read finds the pipe empty and fails with EAGAIN; the program
+    // must wait for the lines, and at the end of the input (a third crop is
+    // asked for), a read of 0 bytes with errno still EAGAIN from before,
+    // finish rather than wait again.
+    const std::string input = "3 10 20\n3 a\n2 b\n";
+    Session session({.in = StandardInput::nonblocking_pipe});
+    EXPECT_EQ(session.read_line(), first_prompt);
+    // Asleep after its prompt, it has met the empty pipe and waits in poll().
+    ASSERT_TRUE(session.wait_until_asleep());
+    session.send(input);
+    session.close_input();
+    const auto finished = session.wait();
+    EXPECT_FALSE(finished.timed_out);
+    EXPECT_EQ(finished.exit_code, 0);
+    EXPECT_EQ(first_prompt + finished.out, cropcost::testing_support::run_in_memory(input));
 }
 
 }  // namespace

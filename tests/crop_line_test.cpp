@@ -1,12 +1,18 @@
 // The crop loop's fast path against the exact reader: on the same bytes it
 // must read the same size and kind and leave the same bytes unread, or read
-// nothing and leave the line to the exact reader.
+// nothing and leave the line to the exact reader. And the crop loop, which
+// takes such lines in runs, must read nothing past the bytes buffered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "crop_line.h"
 #include "dialogue.h"
@@ -23,6 +29,7 @@ namespace {
 
 using cropcost::Input;
 using cropcost::testing_support::rest_of;
+using cropcost::testing_support::run_in_memory;
 
 struct Read {
     bool taken;  // for the fast path: it read the line
@@ -191,5 +198,109 @@ TEST_P(CropLinesAcrossRefills, SameTranscriptAsInMemory) {
 // A batch line is four to six bytes: eight offsets move one across every
 // position of the edge.
 INSTANTIATE_TEST_SUITE_P(EveryOffset, CropLinesAcrossRefills, testing::Range(0, 8));
+
+// Hands the reader a text in pieces of chosen lengths, then ends the input.
+// Behind each piece it leaves in the buffer what an earlier fill could have:
+// the text that follows the piece, every digit and kind changed. A crop line
+// read from there has the shape of the real one and another value, so a run
+// that reads past the bytes handed over prints another cost.
+class PieceByPiece {
+public:
+    PieceByPiece(std::string_view text, std::vector<std::size_t> lengths)
+        : text_(text), lengths_(std::move(lengths)) {}
+
+    cropcost::InputSource source() { return {&PieceByPiece::read, this}; }
+
+private:
+    static char changed(char byte) {
+        if (byte >= '0' && byte <= '9') {
+            return static_cast<char>('0' + (byte - '0' + 5) % 10);
+        }
+        return byte == 'a' ? 'b' : byte == 'b' ? 'a' : byte;
+    }
+
+    static std::size_t read(void* context, char* buffer, std::size_t size) {
+        auto& self = *static_cast<PieceByPiece*>(context);
+        if (self.piece_ == self.lengths_.size()) {
+            return 0;
+        }
+        const std::size_t length = self.lengths_[self.piece_++];
+        const std::string_view ahead = self.text_.substr(self.offset_, size);
+        std::copy_n(ahead.begin(), length, buffer);
+        std::transform(ahead.begin() + static_cast<std::ptrdiff_t>(length), ahead.end(), buffer + length,
+                       changed);
+        self.offset_ += length;
+        return length;
+    }
+
+    std::string_view text_;
+    std::vector<std::size_t> lengths_;
+    std::size_t piece_ = 0;
+    std::size_t offset_ = 0;
+};
+
+constexpr std::size_t count_width = 7;  // zero-padded, so that the header's length is known ahead
+
+// A dialogue of `lines` plain crop lines of `line_length` bytes (4 to 7, the
+// newline included), `padding` spaces ahead of its count.
+std::string plain_dialogue(std::size_t padding, std::size_t count, std::size_t lines,
+                           std::size_t line_length) {
+    char header[32];
+    std::snprintf(header, sizeof header, "%0*zu 0 0", static_cast<int>(count_width), count);
+    std::string text = std::string(padding, ' ') + header;
+    for (std::size_t i = 0; i < lines; ++i) {
+        text += '\n';
+        for (std::size_t digit = 3; digit < line_length; ++digit) {
+            text += static_cast<char>('0' + (i * 7 + digit * 3) % 10);
+        }
+        text += i % 2 == 0 ? " a" : " b";
+    }
+    return text;
+}
+
+// A run of the crop loop reads an 8-byte window per crop and trusts the
+// buffered bytes for as many crops as its bound allows. Here the reads end
+// at every byte of a plain line of every length: a full buffer (the spaces
+// ahead of the count fill most of it), then a short read of twelve lines,
+// for which the exact reader refills the buffer in the middle of a line;
+// then the input ends, or three lines more come. The count stops the crops
+// one line before, at, one after or far past the last kind of the short
+// read. Both reads end at the same byte of a line, so the full buffer's
+// first run also ends at every distance from its end, exactly at it included.
+TEST(CropRuns, ReadNothingPastTheBytesHandedOver) {
+    constexpr std::size_t full = Input::buffer_size;
+    constexpr std::size_t header = count_width + 4;
+    constexpr std::size_t lines_in_full = 40;
+    constexpr std::size_t lines_in_short = 12;
+    constexpr std::size_t lines_left_behind = 40;  // what the changed bytes are made of
+    for (std::size_t line_length = 4; line_length <= 7; ++line_length) {
+        for (std::size_t cut = 0; cut < line_length; ++cut) {
+            const std::size_t first_line = full - cut - lines_in_full * line_length;
+            const std::size_t short_end = full + lines_in_short * line_length;
+            const std::size_t kinds_handed = (short_end - first_line) / line_length;
+            for (const std::size_t count :
+                 {kinds_handed - 1, kinds_handed, kinds_handed + 1, kinds_handed + 20}) {
+                const std::string text =
+                    plain_dialogue(first_line - header, count, kinds_handed + lines_left_behind, line_length);
+                for (const std::size_t more : {std::size_t{0}, 3 * line_length}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << line_length << "-byte lines, reads end " << cut
+                                 << " bytes into one, count " << count << ", then " << more << " bytes more");
+                    std::vector<std::size_t> pieces{full, short_end - full};
+                    if (more != 0) {
+                        pieces.push_back(more);
+                    }
+                    PieceByPiece source(text, pieces);
+                    Input in(source.source());
+                    std::string screen;
+                    cropcost::Output out(cropcost::testing_support::into(screen));
+                    cropcost::run_dialogue(in, out);
+                    out.flush();
+                    ASSERT_EQ(screen, run_in_memory(std::string_view(text).substr(0, short_end + more)));
+                }
+            }
+        }
+    }
+}
 
 }  // namespace

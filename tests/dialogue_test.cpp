@@ -1,6 +1,7 @@
 // The dialogue run in memory: the worked runs, and what failed reads do.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "dialogue.h"
@@ -15,6 +16,13 @@ using cropcost::testing_support::run_in_memory;
 using cropcost::testing_support::RunCase;
 using cropcost::testing_support::transcript;
 
+void expect_runs(std::span<const RunCase> cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run_in_memory(c.input), transcript(c.crops, c.cost));
+    }
+}
+
 TEST(Dialogue, WorkedRuns) {
     const RunCase cases[] = {
         {"no crops", "0 0 0\n", 0, 0},
@@ -23,8 +31,6 @@ TEST(Dialogue, WorkedRuns) {
         {"one apple", "1 2 4\n10 a\n", 1, 72},
         {"apple and banana", "2 10 20\n3 a\n2 b\n", 2, 26},
         {"unknown kind", "3 1 2\n1 a\n1 b\n1 c\n", 3, 32},
-        // The rain average stays double: narrowed first it would cost -2.
-        {"average kept in double", "2 7.7 0.3\n1 a\n0 a\n", 2, -1},
         {"input ends: last crop reused", "2 0 0\n4 a\n", 2, 68},
         {"all on one line", "2 10 20 3 a 2 b", 2, 26},
         {"kind right after the size", "2 10 20 3a 2b", 2, 26},
@@ -49,10 +55,28 @@ TEST(Dialogue, WorkedRuns) {
         {"NUL kind", std::string("1 0 0\n3\0\n", 9), 1, 22},
         {"size beyond int32 saturates", "1 0 0\n99999999999 b\n", 1, 2147483647},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(run_in_memory(c.input), transcript(c.crops, c.cost));
-    }
+    expect_runs(cases);
+}
+
+// The numeric model's narrowings, each pinned by a run whose rain cancels
+// the total to within a rounding step of a point where the truncated cost
+// steps: one narrowing more or fewer, where the row says, changes the cost
+// (to the one in the row's name). Found by searching inputs against the
+// formulas.
+TEST(Dialogue, EachNarrowingOfTheNumericModelShowsInTheCost) {
+    const RunCase cases[] = {
+        {"rain values read as floats (as doubles: 28)", "1 18.8 0\n3 b\n", 1, 29},
+        {"size component narrowed (kept double: 65)", "2 124.6 9\n7 b\n9 b\n", 2, 66},
+        {"total narrowed (kept double: 3)", "1 1.0 4\n1 a\n", 1, 4},
+        {"total narrowed after every crop (once at the end: 49)", "2 0.2 0\n2 b\n1 a\n", 2, 50},
+        {"net amount narrowed (kept double: 53)", "1 0.8 0\n3 b\n", 1, 54},
+        {"crop value kept double (narrowed: 16)", "2 0.3 84\n1 b\n7 b\n", 2, 17},
+        {"kind component kept double (narrowed: 55)", "3 28.40 61\n1 b\n3 a\n8 b\n", 3, 56},
+        {"rain average kept double (narrowed: -2)", "2 7.7 0.3\n1 a\n0 a\n", 2, -1},
+        {"size kept whole (narrowed in either component: 0)", "1 117440596.2 0\n16777229 a\n", 1, 16},
+        {"tariff in double (in float: 69)", "2 42.2 0\n11 a\n2 b\n", 2, 68},
+    };
+    expect_runs(cases);
 }
 
 struct TotalCase {

@@ -21,6 +21,10 @@ struct Finished {
     long max_rss_kib = 0;  // the program's peak resident set (working set on Windows)
 };
 
+enum class StandardInput {
+    pipe,
+    nonblocking_pipe,  // POSIX only: a pipe whose file is O_NONBLOCK, as a terminal can be
+};
 enum class StandardOutput {
     pipe,
     closed,
@@ -31,6 +35,7 @@ enum class BrokenPipe { default_action, ignored };  // SIGPIPE's disposition; PO
 
 struct RunOptions {
     const char* program = CROPCOST_PROGRAM;
+    StandardInput in = StandardInput::pipe;
     StandardOutput out = StandardOutput::pipe;
     BrokenPipe sigpipe = BrokenPipe::default_action;
     std::chrono::seconds deadline{60};  // a hang detector, not a timing check
@@ -74,6 +79,10 @@ public:
     // Waits until the program's output pipe is full and nobody has read it
     // (POSIX only); false if the deadline passes first.
     bool wait_until_output_is_full(std::chrono::seconds deadline = std::chrono::seconds{30});
+    // Waits until the program sleeps in the kernel (Linux only, as /proc
+    // shows it); false if the deadline passes first. Once it has written all
+    // it writes before a read, that is the wait for its input.
+    bool wait_until_asleep(std::chrono::seconds deadline = std::chrono::seconds{30});
     // Waits for the end; kills the program if it outlives the deadline.
     Finished wait(std::chrono::seconds deadline = std::chrono::seconds{60});
 

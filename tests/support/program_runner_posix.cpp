@@ -11,7 +11,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,14 +50,16 @@ struct Pipe {
     }
 };
 
-pid_t spawn(const char* path, const Pipe& in, const Pipe& out, const Pipe& err, StandardOutput out_kind,
-            BrokenPipe sigpipe) {
+pid_t spawn(const Pipe& in, const Pipe& out, const Pipe& err, const RunOptions& options) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // A non-blocking flag belongs to the open file, which the program shares.
+    if (options.in == StandardInput::nonblocking_pipe) {
+        check(fcntl(in.read, F_SETFL, O_NONBLOCK), "fcntl");
+    }
     posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
-    switch (out_kind) {
+    switch (options.out) {
         case StandardOutput::nonblocking_pipe:
-            // The flag belongs to the open file, which the program shares.
             check(fcntl(out.write, F_SETFL, O_NONBLOCK), "fcntl");
             [[fallthrough]];
         case StandardOutput::pipe:
@@ -74,7 +78,7 @@ pid_t spawn(const char* path, const Pipe& in, const Pipe& out, const Pipe& err, 
     // unless the test wants the program to meet EPIPE instead.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    if (sigpipe == BrokenPipe::default_action) {
+    if (options.sigpipe == BrokenPipe::default_action) {
         sigset_t defaults;
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGPIPE);
@@ -82,7 +86,7 @@ pid_t spawn(const char* path, const Pipe& in, const Pipe& out, const Pipe& err, 
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     }
 
-    std::vector<std::string> command = program_command(path);
+    std::vector<std::string> command = program_command(options.program);
     std::vector<char*> argv = argument_vector(command);
     pid_t pid = -1;
     check(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), "posix_spawn");
@@ -187,7 +191,7 @@ Finished run_program(const InputPieces& next_piece, const RunOptions& options) {
     Pipe in;
     Pipe out;
     Pipe err;
-    const pid_t pid = spawn(options.program, in, out, err, options.out, options.sigpipe);
+    const pid_t pid = spawn(in, out, err, options);
     close_fd(in.read);
     close_fd(out.write);
     close_fd(err.write);
@@ -240,7 +244,7 @@ Session::Session(const RunOptions& options) : process_(std::make_unique<Process>
     Pipe in;
     Pipe out;
     Pipe err;
-    process_->pid = spawn(options.program, in, out, err, options.out, options.sigpipe);
+    process_->pid = spawn(in, out, err, options);
     close(in.read);
     close(out.write);
     close(err.write);
@@ -309,6 +313,27 @@ bool Session::wait_until_output_is_full(std::chrono::seconds deadline) {
         }
         if (queued > capacity - page) {
             return true;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
+bool Session::wait_until_asleep(std::chrono::seconds deadline) {
+    const std::string stat_file = "/proc/" + std::to_string(process_->pid) + "/stat";
+    const auto end = Clock::now() + deadline;
+    while (Clock::now() < end) {
+        // "pid (name) state ...": the name may hold spaces and parentheses.
+        std::ifstream stat(stat_file);
+        std::string line;
+        if (!std::getline(stat, line)) {
+            return false;
+        }
+        const auto name_end = line.rfind(") ");
+        const char state =
+            name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : '?';
+        if (state == 'S' || state == 'Z') {
+            return state == 'S';  // a zombie has ended, and will never sleep
         }
         usleep(1000);
     }

@@ -118,7 +118,8 @@ struct Child {
 };
 
 Child start(const RunOptions& options) {
-    if (options.out == StandardOutput::dev_full || options.out == StandardOutput::nonblocking_pipe) {
+    if (options.in == StandardInput::nonblocking_pipe || options.out == StandardOutput::dev_full ||
+        options.out == StandardOutput::nonblocking_pipe) {
         throw std::invalid_argument("dev_full and nonblocking_pipe exist on POSIX only");
     }
     // options.sigpipe is left alone: Windows has no SIGPIPE, a write to a
@@ -344,6 +345,10 @@ void Session::close_output() {
 // as "the program never filled it".
 bool Session::wait_until_output_is_full(std::chrono::seconds /*deadline*/) {
     throw std::logic_error("wait_until_output_is_full exists on POSIX only");
+}
+
+bool Session::wait_until_asleep(std::chrono::seconds /*deadline*/) {
+    throw std::logic_error("wait_until_asleep exists on Linux only");
 }
 
 Finished Session::wait(std::chrono::seconds deadline) {
