@@ -71,6 +71,14 @@ if(MINGW)
   add_link_options(-static)
 endif()
 
+# WASI: wasm-ld gives a program 64 KiB of stack, placed below its static
+# data, so that running past its end overwrites that data unnoticed. The
+# stack goes first instead, where running past it traps, and has the 1 MiB a
+# Windows program has: the tests keep the 64 KiB buffers on the stack.
+if(WASI)
+  add_link_options(-Wl,--stack-first -Wl,-z,stack-size=1048576)
+endif()
+
 # GCC leaves float-cast-overflow out of "undefined"; the tariff's conversion
 # to int32 is exactly where that would bite, so it is named.
 set(CROPCOST_SANITIZERS address,undefined,float-cast-overflow)

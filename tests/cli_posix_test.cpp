@@ -33,7 +33,14 @@ TEST(ProgramOnPosix, LostReaderEndsItBySigpipeOrStatusOne) {
         session.close_output();
         const auto finished = session.wait();
         ASSERT_FALSE(finished.timed_out);
-        if (sigpipe == BrokenPipe::default_action) {
+#if defined(CROPCOST_PROGRAM_UNDER_NODE)
+        // Node, which runs the WASI program, ignores SIGPIPE whatever it
+        // inherits: the write fails with EPIPE either way.
+        const bool killed_by_sigpipe = false;
+#else
+        const bool killed_by_sigpipe = sigpipe == BrokenPipe::default_action;
+#endif
+        if (killed_by_sigpipe) {
             EXPECT_EQ(finished.signal, SIGPIPE);
         } else {
             EXPECT_EQ(finished.exit_code, 1);

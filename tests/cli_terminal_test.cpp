@@ -179,7 +179,13 @@ TEST(ProgramAtATerminal, HangUpEndsItPromptly) {
         const auto end = terminal.wait_for_job();
         ASSERT_TRUE(end) << "the program outlived its terminal";
         const std::string ending = describe(end->status);
-        if (ignored) {
+#if defined(CROPCOST_PROGRAM_UNDER_NODE)
+        // Node, which runs the WASI program, restores SIGHUP's default action.
+        const bool still_ignored = false;
+#else
+        const bool still_ignored = ignored;
+#endif
+        if (still_ignored) {
             EXPECT_EQ(ending, write_error);
         } else {
             EXPECT_TRUE(ending == write_error || ending == "killed by signal " + std::to_string(SIGHUP))

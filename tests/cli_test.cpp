@@ -79,6 +79,9 @@ TEST(Program, EachPromptArrivesBeforeTheProgramWaits) {
 }
 
 TEST(Program, WriteErrorIsReportedWithStatusOne) {
+#if defined(CROPCOST_PROGRAM_UNDER_NODE)
+    GTEST_SKIP() << "Node, which runs the WASI program, opens /dev/null in place of a closed standard output";
+#endif
     const auto run = run_program("1 2 4\n10 a\n", {.out = StandardOutput::closed});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, native_text("cropcost: write error: Bad file descriptor\n"));

@@ -179,7 +179,7 @@ TEST_P(CropLinesAcrossRefills, SameTranscriptAsInMemory) {
     input.insert(0, static_cast<std::size_t>(GetParam()), ' ');  // moves every line past the edge
     ASSERT_GT(input.size(), Input::buffer_size + 16);
 
-    std::FILE* const file = std::tmpfile();
+    std::FILE* const file = cropcost::testing_support::temporary_file();
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(std::fwrite(input.data(), 1, input.size(), file), input.size());
     ASSERT_EQ(std::fflush(file), 0);

@@ -22,7 +22,7 @@ using cropcost::testing_support::rest_of;
 class BufferBoundary : public testing::Test {
 protected:
     void SetUp() override {
-        file_ = std::tmpfile();
+        file_ = cropcost::testing_support::temporary_file();
         ASSERT_NE(file_, nullptr);
     }
     void TearDown() override { std::fclose(file_); }

@@ -3,6 +3,7 @@
 // left out of the generated inputs and pinned by the tables in scan_test.cpp:
 // glibc takes "1e" and "1e+" as the number 1, stops NAN(chars) after "NAN",
 // and glibc 2.36 rounds some hexadecimal subnormals (0x1.000001p-150) to zero.
+// WASI's C library, musl's, drops the sign of "-nan", which the test puts back.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -125,6 +126,13 @@ TEST(ScanDifferential, FloatItemsMatchSscanf) {
         float theirs = 0;
         int consumed = -1;
         ASSERT_EQ(std::sscanf(text.c_str(), "%f%n", &theirs, &consumed), 1) << text;
+#if defined(__wasi__)
+        // musl's scanf, in WASI's C library, drops the sign of "-nan", which
+        // the C standard (and glibc) keeps.
+        if (std::isnan(theirs) && item.front() == '-') {
+            theirs = -theirs;
+        }
+#endif
         const auto ours = scan_text(text, cropcost::scan_float, 0.0F);
         if (hex && std::fabs(theirs) < FLT_MIN && std::fabs(ours.value) < FLT_MIN) {
             continue;  // glibc's hexadecimal subnormal rounding, see above

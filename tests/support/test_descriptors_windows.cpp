@@ -36,4 +36,8 @@ int descriptor_of(std::FILE* file) {
     return _fileno(file);
 }
 
+std::FILE* temporary_file() {
+    return std::tmpfile();
+}
+
 }  // namespace cropcost::testing_support
