@@ -27,6 +27,29 @@ if(WIN32)
   return()
 endif()
 
+# WASI: the build makes cropcost-VERSION-wasi.wasm, the program for any WASI
+# runtime, a copy of the page's stripped one (web/CMakeLists.txt); `cpack`
+# makes cropcost-VERSION-web.zip, the page and that program in
+# cropcost-VERSION-web/, ready for any static host.
+if(WASI)
+  set(wasi_program ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-wasi.wasm)
+  add_custom_command(
+    OUTPUT ${wasi_program}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CROPCOST_PAGE_PROGRAM} ${wasi_program}
+    DEPENDS ${CROPCOST_PAGE_PROGRAM}
+    VERBATIM)
+  add_custom_target(cropcost_wasi_program ALL DEPENDS ${wasi_program})
+  add_dependencies(cropcost_wasi_program cropcost_web)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENTS_ALL web)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-web)
+  include(CPack)
+  return()
+endif()
+
 # Each package names the processor in its own system's words. Keyed by the
 # compiler's GNU triple; on a system not listed here the packages keep
 # CPack's own guesses (dpkg's and rpm's names for this machine).
