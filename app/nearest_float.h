@@ -53,7 +53,7 @@ private:
 constexpr float scale_by_power_of_two(std::uint32_t significand, int exponent) {
     constexpr int exponent_bias = 1023;
     constexpr int significand_bits = 52;
-    const double power =
+    const auto power =
         std::bit_cast<double>(static_cast<std::uint64_t>(exponent + exponent_bias) << significand_bits);
     return static_cast<float>(static_cast<double>(significand) * power);
 }

@@ -19,8 +19,6 @@
 
 #include "arguments.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* usage =
