@@ -145,14 +145,8 @@ void run_dialogue(Input& in, Output& out) {
     if (scan_int(in, count) && scan_float(in, pre)) {
         scan_float(in, prepre);
     }
-    if (out.error() != 0) {
-        return;
-    }
 
     const float total = sum_crops(count, in, out);
-    if (out.error() != 0) {
-        return;
-    }
     // The average stays double until the subtraction; only the difference is narrowed.
     const auto net = static_cast<float>(static_cast<double>(total) - rain_average(pre, prepre));
     const std::int32_t cost = compute_cost(net);

@@ -17,7 +17,8 @@ float sum_crops(std::int32_t count, Input& in, Output& out);
 // One whole run: the first prompt, the "%d%f%f" read, the crops, and the
 // "cost=N" line. Leaves the result in `out` (not flushed). Stops as soon as
 // writing fails, when the full buffer is written out mid-run or flushed
-// before a read that could wait: out.error() then says why.
+// before a read that could wait (the input then counts as ended and the crop
+// loop ends): out.error() then says why.
 void run_dialogue(Input& in, Output& out);
 
 }  // namespace cropcost

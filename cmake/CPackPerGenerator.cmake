@@ -26,9 +26,9 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     message(FATAL_ERROR "umask is ${umask}: the Debian package needs umask 022 (run `umask 022` first)")
   endif()
   if(NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
-    # A cross-built program needs the C library alone; libc6 provides each GLIBC_X.Y symbol version from its
-    # version X.Y on, so the highest one the program asks for is the least
-    # libc6 it can run with.
+    # A cross-built program needs the C library alone; libc6 provides each
+    # GLIBC_X.Y symbol version from its version X.Y on, so the highest one the
+    # program asks for is the least libc6 it can run with.
     include(${CPACK_CROPCOST_PROGRAM_FILE})
     execute_process(COMMAND "${CPACK_CROPCOST_READELF}" --version-info --wide "${CPACK_CROPCOST_PROGRAM}"
                     OUTPUT_VARIABLE versions RESULT_VARIABLE failed)
