@@ -9,9 +9,9 @@
 
 #include "cost.h"
 #include "crop_formulas.h"
-#include "crop_line.h"
 #include "crop_prompt.h"
-#include "scan.h"
+#include "read/crop_line.h"
+#include "read/scan.h"
 
 namespace cropcost {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "input.h"
-#include "output.h"
+#include "io/input.h"
+#include "io/output.h"
 
 namespace cropcost {
 

@@ -10,9 +10,9 @@
 #include "crop_prompt.h"
 #include "dialogue.h"
 #include "dialogue_generator.h"
-#include "input.h"
-#include "output.h"
-#include "scan.h"
+#include "io/input.h"
+#include "io/output.h"
+#include "read/scan.h"
 
 namespace {
 

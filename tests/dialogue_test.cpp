@@ -6,8 +6,8 @@
 
 #include "dialogue.h"
 #include "dialogue_support.h"
-#include "input.h"
-#include "output.h"
+#include "io/input.h"
+#include "io/output.h"
 #include "scan_support.h"
 
 namespace {

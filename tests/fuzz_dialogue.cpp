@@ -12,8 +12,8 @@
 
 #include "dialogue.h"
 #include "dialogue_support.h"
-#include "input.h"
-#include "output.h"
+#include "io/input.h"
+#include "io/output.h"
 #include "transcript_check.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "dialogue.h"
-#include "input.h"
-#include "output.h"
-#include "scan.h"
+#include "io/input.h"
+#include "io/output.h"
+#include "read/scan.h"
 #include "string_sink.h"
 
 namespace cropcost::testing_support {

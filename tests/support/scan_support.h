@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "input.h"
+#include "io/input.h"
 
 namespace cropcost::testing_support {
 

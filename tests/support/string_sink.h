@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "output.h"
+#include "io/output.h"
 
 namespace cropcost::testing_support {
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "input.h"
-#include "scan.h"
+#include "io/input.h"
+#include "read/scan.h"
 #include "scan_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "os/line_ends.h"
+#include "io/os/line_ends.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "streams.h"
+#include "io/os/streams.h"
 
 namespace cropcost::os {
 

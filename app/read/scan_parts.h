@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "input.h"
+#include "io/input.h"
 
 namespace cropcost::scan_parts {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "input.h"
+#include "io/input.h"
 
 namespace cropcost {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "input.h"
-#include "word_bytes.h"
+#include "io/input.h"
+#include "read/word_bytes.h"
 
 namespace cropcost {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "dialogue.h"
-#include "input.h"
-#include "output.h"
+#include "io/input.h"
+#include "io/output.h"
 #include "scan_support.h"
 
 namespace {

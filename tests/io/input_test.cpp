@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "input.h"
-#include "output.h"
-#include "scan.h"
+#include "io/input.h"
+#include "io/output.h"
+#include "read/scan.h"
 #include "scan_support.h"
 #include "string_sink.h"
 #include "test_descriptors.h"

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string_view>
 
-#include "scan.h"
-#include "scan_parts.h"
+#include "read/scan.h"
+#include "read/scan_parts.h"
 
 namespace cropcost {
 

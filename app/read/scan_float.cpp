@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "nearest_float.h"
-#include "scan.h"
-#include "scan_parts.h"
+#include "read/nearest_float.h"
+#include "read/scan.h"
+#include "read/scan_parts.h"
 
 namespace cropcost {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "line_ends.h"
+#include "io/os/line_ends.h"
 
 namespace cropcost::os {
 

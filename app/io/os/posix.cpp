@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "streams.h"
+#include "io/os/streams.h"
 
 namespace cropcost::os {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "nearest_float.h"
+#include "read/nearest_float.h"
 #include "scan_support.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "crop_line.h"
 #include "dialogue.h"
 #include "dialogue_generator.h"
 #include "dialogue_support.h"
-#include "input.h"
-#include "output.h"
-#include "scan.h"
+#include "io/input.h"
+#include "io/output.h"
+#include "read/crop_line.h"
+#include "read/scan.h"
 #include "scan_support.h"
 #include "string_sink.h"
 #include "test_descriptors.h"

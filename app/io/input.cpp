@@ -1,6 +1,6 @@
-#include "input.h"
+#include "io/input.h"
 
-#include "output.h"
+#include "io/output.h"
 
 namespace cropcost {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "os/streams.h"
+#include "io/os/streams.h"
 
 namespace cropcost {
 

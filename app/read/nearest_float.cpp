@@ -1,4 +1,4 @@
-#include "nearest_float.h"
+#include "read/nearest_float.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
-#include "output.h"
+#include "io/output.h"
 
-#include "os/streams.h"
+#include "io/os/streams.h"
 
 namespace cropcost {
 

@@ -16,7 +16,7 @@
 #include <random>
 #include <string>
 
-#include "scan.h"
+#include "read/scan.h"
 #include "scan_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "line_ends.h"
+#include "io/os/line_ends.h"
 
 namespace cropcost::os {
 
