@@ -16,9 +16,17 @@ int main() {
     cropcost::Input in(cropcost::os::standard_input);
     in.tie(&out);
     cropcost::run_dialogue(in, out);
-    if (!out.flush()) {
-        std::fprintf(stderr, "cropcost: write error: %s\n", std::strerror(out.error()));
-        return 1;
+    // A failed read ends the input as its end does, so the dialogue still
+    // writes every prompt and the cost; but a result made of part of the
+    // input is not a success. Once the output has failed nothing more is
+    // read, so when both fail the read failed first, and both are said in
+    // that order.
+    const bool written = out.flush();
+    if (in.error() != 0) {
+        std::fprintf(stderr, "cropcost: read error: %s\n", std::strerror(in.error()));
     }
-    return 0;
+    if (!written) {
+        std::fprintf(stderr, "cropcost: write error: %s\n", std::strerror(out.error()));
+    }
+    return written && in.error() == 0 ? 0 : 1;
 }

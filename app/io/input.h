@@ -62,6 +62,10 @@ public:
     // Consumes `count` bytes of buffered().
     void consume(std::size_t count) { next_ += count; }
 
+    // Why reading the descriptor failed, as an errno value; 0 if no read
+    // failed. A failed read ends the input as its end does, so it sticks.
+    [[nodiscard]] int error() const { return reader_.error(); }
+
 private:
     int refill();
 

@@ -34,8 +34,9 @@ constexpr bool is_nan_char(int c) {
 // exponent that still changes a float, far below what int64 holds.
 constexpr std::int64_t counter_cap = 1'000'000'000'000;
 
+// No test reaches the cap: it takes 10^12 digits, a terabyte of input.
 constexpr std::int64_t saturating_increment(std::int64_t counter) {
-    return counter < counter_cap ? counter + 1 : counter;
+    return counter < counter_cap ? counter + 1 : counter;  // GCOVR_EXCL_BR_LINE
 }
 
 // The significand of a numeral of any length, and where its point is.

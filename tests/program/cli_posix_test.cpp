@@ -24,6 +24,24 @@ TEST(ProgramOnPosix, FullDeviceIsAWriteError) {
     EXPECT_EQ(run.err, "cropcost: write error: No space left on device\n");
 }
 
+TEST(ProgramOnPosix, FullDeviceEndsTheRunWithoutWaitingForInput) {
+    // Standard input stays open with nothing in it, as a terminal nobody
+    // types at: the prompt is lost, so nobody will answer it, and the
+    // program must report at once rather than wait.
+    Session session({.out = StandardOutput::dev_full});
+    const auto finished = session.wait(std::chrono::seconds{20});
+    ASSERT_FALSE(finished.timed_out) << "it waited for input after its prompt was lost";
+    EXPECT_EQ(finished.exit_code, 1);
+    EXPECT_EQ(finished.err, "cropcost: write error: No space left on device\n");
+}
+
+TEST(ProgramOnPosix, DirectoryAsInputIsAReadError) {
+    const auto run = run_program("", {.in = StandardInput::directory});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, first_prompt + "cost=0\n");
+    EXPECT_EQ(run.err, "cropcost: read error: Is a directory\n");
+}
+
 TEST(ProgramOnPosix, LostReaderEndsItBySigpipeOrStatusOne) {
     for (const auto sigpipe : {BrokenPipe::default_action, BrokenPipe::ignored}) {
         Session session({.sigpipe = sigpipe});

@@ -16,6 +16,7 @@ using cropcost::testing_support::first_prompt;
 using cropcost::testing_support::native_text;
 using cropcost::testing_support::run_program;
 using cropcost::testing_support::Session;
+using cropcost::testing_support::StandardInput;
 using cropcost::testing_support::StandardOutput;
 using cropcost::testing_support::transcript;
 
@@ -85,6 +86,17 @@ TEST(Program, WriteErrorIsReportedWithStatusOne) {
     const auto run = run_program("1 2 4\n10 a\n", {.out = StandardOutput::closed});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, native_text("cropcost: write error: Bad file descriptor\n"));
+}
+
+TEST(Program, ReadErrorIsReportedWithStatusOne) {
+#if defined(CROPCOST_PROGRAM_UNDER_NODE)
+    GTEST_SKIP() << "Node, which runs the WASI program, opens /dev/null in place of a closed standard input";
+#endif
+    // The dialogue goes on as at the end of the input: the count is 0.
+    const auto run = run_program("", {.in = StandardInput::closed});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, native_text(first_prompt + "cost=0\n"));
+    EXPECT_EQ(run.err, native_text("cropcost: read error: Bad file descriptor\n"));
 }
 
 TEST(Program, StopsWhenNobodyReadsTheOutput) {

@@ -171,6 +171,7 @@ TEST(ScanFloat, InfinityAndNan) {
         {"na", false, untouched_float, ""},
         {"nan(", false, untouched_float, ""},
         {"nan(ab c)", false, untouched_float, " c)"},
+        {"nan(z{)", false, untouched_float, "{)"},  // '{' follows 'z'
         {"nan(x", false, untouched_float, ""},
     };
     check_float_cases(std::begin(cases), std::end(cases));

@@ -24,6 +24,8 @@ struct Finished {
 enum class StandardInput {
     pipe,
     nonblocking_pipe,  // POSIX only: a pipe whose file is O_NONBLOCK, as a terminal can be
+    closed,            // no descriptor 0 at all: every read fails with EBADF
+    directory,         // POSIX only: the root directory, which read() refuses with EISDIR
 };
 enum class StandardOutput {
     pipe,
@@ -39,6 +41,8 @@ struct RunOptions {
     StandardOutput out = StandardOutput::pipe;
     BrokenPipe sigpipe = BrokenPipe::default_action;
     std::chrono::seconds deadline{60};  // a hang detector, not a timing check
+    // POSIX only: NAME=VALUE strings added to the test's own environment.
+    std::vector<std::string> environment{};
 };
 
 // The command line that starts `program`, the one both POSIX runners, over

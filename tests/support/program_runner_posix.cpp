@@ -57,7 +57,17 @@ pid_t spawn(const Pipe& in, const Pipe& out, const Pipe& err, const RunOptions& 
     if (options.in == StandardInput::nonblocking_pipe) {
         check(fcntl(in.read, F_SETFL, O_NONBLOCK), "fcntl");
     }
-    posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
+    switch (options.in) {
+        case StandardInput::closed:
+            posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+            break;
+        case StandardInput::directory:
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/", O_RDONLY | O_DIRECTORY, 0);
+            break;
+        default:
+            posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
+            break;
+    }
     switch (options.out) {
         case StandardOutput::nonblocking_pipe:
             check(fcntl(out.write, F_SETFL, O_NONBLOCK), "fcntl");
@@ -88,8 +98,13 @@ pid_t spawn(const Pipe& in, const Pipe& out, const Pipe& err, const RunOptions& 
 
     std::vector<std::string> command = program_command(options.program);
     std::vector<char*> argv = argument_vector(command);
+    std::vector<std::string> variables = options.environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        variables.emplace_back(*variable);
+    }
+    std::vector<char*> envp = argument_vector(variables);
     pid_t pid = -1;
-    check(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), "posix_spawn");
+    check(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()), "posix_spawn");
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return pid;

@@ -118,9 +118,11 @@ struct Child {
 };
 
 Child start(const RunOptions& options) {
-    if (options.in == StandardInput::nonblocking_pipe || options.out == StandardOutput::dev_full ||
-        options.out == StandardOutput::nonblocking_pipe) {
-        throw std::invalid_argument("dev_full and nonblocking_pipe exist on POSIX only");
+    if (options.in == StandardInput::nonblocking_pipe || options.in == StandardInput::directory ||
+        options.out == StandardOutput::dev_full || options.out == StandardOutput::nonblocking_pipe ||
+        !options.environment.empty()) {
+        throw std::invalid_argument(
+            "directory, dev_full, nonblocking_pipe and environment exist on POSIX only");
     }
     // options.sigpipe is left alone: Windows has no SIGPIPE, a write to a
     // pipe without a reader just fails.
@@ -134,7 +136,9 @@ Child start(const RunOptions& options) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in.read.get();
+    // No handle at all: the C runtime gives descriptor 0 no file, and every
+    // read of it fails with EBADF.
+    startup.hStdInput = options.in == StandardInput::closed ? INVALID_HANDLE_VALUE : in.read.get();
     // No handle at all: the C runtime gives descriptor 1 no file, and every
     // write to it fails with EBADF.
     startup.hStdOutput = out.write ? out.write.get() : INVALID_HANDLE_VALUE;

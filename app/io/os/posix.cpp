@@ -25,16 +25,20 @@ bool wait_until_ready(int fd, short events) {
     }
 }
 
+// POSIX lets the two differ; where they are one (Linux), one test.
 bool would_block(int error) {
-    return error == EAGAIN || error == EWOULDBLOCK;
+#if EWOULDBLOCK != EAGAIN
+    if (error == EWOULDBLOCK) {
+        return true;
+    }
+#endif
+    return error == EAGAIN;
 }
 
 }  // namespace
 
 void prepare_standard_streams() {}
 
-// Not const: the Windows side keeps the line-end state between reads.
-// NOLINTNEXTLINE(readability-make-member-function-const)
 std::size_t TextReader::read(char* buffer, std::size_t size) {
     for (;;) {
         const ssize_t got = ::read(fd_, buffer, size);
@@ -46,6 +50,8 @@ std::size_t TextReader::read(char* buffer, std::size_t size) {
         if (errno == EINTR || (would_block(errno) && wait_until_ready(fd_, POLLIN))) {
             continue;
         }
+        // The read's error, or poll's where waiting failed.
+        error_ = errno;
         return 0;
     }
 }

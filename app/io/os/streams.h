@@ -27,11 +27,17 @@ public:
 
     // Up to `size` (at least 2) bytes of text into `buffer`, waiting for them
     // as a blocking read would. Returns 0 at the end of the input, and after a
-    // read error, which ends the input just as it ends a scanf.
+    // read error, which ends the input just as it ends a scanf; error() then
+    // says why.
     std::size_t read(char* buffer, std::size_t size);
+
+    // Why the last read failed, as an errno value; 0 while none has. The
+    // caller reads no more after a failure, so it is the first one.
+    [[nodiscard]] int error() const { return error_; }
 
 private:
     int fd_;
+    int error_ = 0;
     [[maybe_unused]] CrlfDecoder crlf_;  // Windows only
 };
 

@@ -66,8 +66,14 @@ void prepare_standard_streams() {
 std::size_t TextReader::read(char* buffer, std::size_t size) {
     return crlf_.read(buffer, size, [this](char* where, std::size_t room) -> std::size_t {
         const int got = _read(fd_, where, at_most_int(room));
-        // 0 at the end of the input; an error ends it too, as it ends a scanf.
-        return got > 0 ? static_cast<std::size_t>(got) : 0;
+        // 0 at the end of the input (a pipe whose writer has gone included:
+        // the C runtime reads ERROR_BROKEN_PIPE as the end); an error ends it
+        // too, as it ends a scanf, and is kept.
+        if (got < 0) {
+            error_ = errno;
+            return 0;
+        }
+        return static_cast<std::size_t>(got);
     });
 }
 
