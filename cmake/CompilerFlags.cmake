@@ -73,8 +73,9 @@ endif()
 
 # WASI: wasm-ld gives a program 64 KiB of stack, placed below its static
 # data, so that running past its end overwrites that data unnoticed. The
-# stack goes first instead, where running past it traps, and has the 1 MiB a
-# Windows program has: the tests keep the 64 KiB buffers on the stack.
+# stack goes first instead, where running past it traps, and has 1 MiB, what
+# MSVC gives a Windows program: main keeps its two 64 KiB buffers on the
+# stack, and so do the tests.
 if(WASI)
   add_link_options(-Wl,--stack-first -Wl,-z,stack-size=1048576)
 endif()

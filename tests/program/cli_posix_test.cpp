@@ -36,10 +36,16 @@ TEST(ProgramOnPosix, FullDeviceEndsTheRunWithoutWaitingForInput) {
 }
 
 TEST(ProgramOnPosix, DirectoryAsInputIsAReadError) {
+#if defined(CROPCOST_PROGRAM_UNDER_NODE)
+    // Node hands the WASI program a directory as a descriptor it may not read.
+    const char* reason = "Bad file descriptor";
+#else
+    const char* reason = "Is a directory";
+#endif
     const auto run = run_program("", {.in = StandardInput::directory});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, first_prompt + "cost=0\n");
-    EXPECT_EQ(run.err, "cropcost: read error: Is a directory\n");
+    EXPECT_EQ(run.err, std::string("cropcost: read error: ") + reason + "\n");
 }
 
 TEST(ProgramOnPosix, LostReaderEndsItBySigpipeOrStatusOne) {

@@ -90,7 +90,8 @@ TEST(Program, WriteErrorIsReportedWithStatusOne) {
 
 TEST(Program, ReadErrorIsReportedWithStatusOne) {
 #if defined(CROPCOST_PROGRAM_UNDER_NODE)
-    GTEST_SKIP() << "Node, which runs the WASI program, opens /dev/null in place of a closed standard input";
+    GTEST_SKIP() << "Node, which runs the WASI program, opens /dev/null in place of a closed standard input "
+                    "(ProgramOnPosix.DirectoryAsInputIsAReadError gives it a read error)";
 #endif
     // The dialogue goes on as at the end of the input: the count is 0.
     const auto run = run_program("", {.in = StandardInput::closed});
