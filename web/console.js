@@ -1,13 +1,11 @@
 // The console: the line being typed, the keys of a terminal, pasted lines,
 // files, the buttons and the status line; it hands the input to the program's
 // worker (program-worker.js) and its output to the screen (screen.js).
-import { Screen } from './screen.js';
+import { Screen, amount } from './screen.js';
 
 const WORKER = new URL('program-worker.js', import.meta.url);
 // A worker that has not said it is ready by then is reported as failed.
 const WORKER_START_LIMIT = 10_000;
-
-const amount = (bytes) => bytes.toLocaleString('en');
 
 export class Console {
   constructor(document) {
@@ -176,7 +174,7 @@ export class Console {
     this.ended = false;
     this.finished = false;
     this.fileName = null;
-    this.transcript = null;
+    this.saving = false;
     this.screen.clear();
     this.line.value = '';
     worker.postMessage({ type: 'dialogue', dialogue: this.dialogue, file });
@@ -258,14 +256,14 @@ export class Console {
     this.startedAt = performance.now();
     this.screen.screen.setAttribute('aria-busy', 'true');
     this.say(this.fileName ? `Running on ${this.fileName}…` : 'Running…');
-    const message = { type: 'run', dialogue: this.dialogue, echo: typed, input: typed, ended: this.ended };
+    const message = { type: 'run', dialogue: this.dialogue, input: typed, ended: this.ended };
     this.worker.postMessage(message, typed ? [typed.buffer] : []);
   }
 
   heard(data) {
     if (data.type === 'ready') {
       this.workerReady = true;
-      this.storage = data;
+      this.screen.saveKeepsAll = data.storage === 'file';
       return;
     }
     if (data.type === 'failed') {
@@ -275,7 +273,6 @@ export class Console {
     if (data.dialogue !== this.dialogue) {
       return;
     }
-    this.transcript = data;
     if (data.type === 'screen') {
       this.screen.take(data);
     } else if (data.type === 'done') {
@@ -285,20 +282,22 @@ export class Console {
     }
   }
 
-  ran(data) {
-    this.running = false;
+  async ran(data) {
     // The screen as the run left it, before the status says so.
-    this.screen.render();
+    const dialogue = this.dialogue;
+    await this.screen.settled();
+    if (dialogue !== this.dialogue) {
+      return;
+    }
+    this.running = false;
     this.screen.screen.removeAttribute('aria-busy');
     const seconds = ((performance.now() - this.startedAt) / 1000).toFixed(2);
-    this.saveButton.disabled = false;
+    this.saveButton.disabled = this.saving;
     if (data.failed) {
       this.finish(`The program stopped: ${data.failed}`);
     } else if (data.status !== null) {
       const file = this.fileName ? ` on ${this.fileName} (${amount(this.fileSize)} bytes)` : '';
-      this.finish(`Finished with exit status ${data.status}; the last run${file} took ${seconds} s.` +
-        (data.lost ? ` The transcript keeps its first ${amount(data.kept)} bytes of ${amount(data.size)}: ` +
-          `${data.lost}.` : ''));
+      this.finish(`Finished with exit status ${data.status}; the last run${file} took ${seconds} s.`);
     } else if (this.again) {
       this.start();
     } else {
@@ -330,19 +329,22 @@ export class Console {
     this.status.textContent = message;
   }
 
-  // The worker hands over the transcript as a File of the origin-private
-  // file system (or, without one, a Blob of what it kept), which the
-  // download reads from the disk: nothing big is built on the page's thread.
+  // The worker writes the transcript and hands it over as a File of the
+  // origin-private file system (or, without one, a Blob of what it kept),
+  // which the download reads from the disk: nothing big is built on the
+  // page's thread. Lines entered meanwhile wait for it in the worker.
   save() {
-    if (this.running || !this.worker) {
+    if (this.running || this.saving || !this.worker) {
       return;
     }
+    this.saving = true;
     this.saveButton.disabled = true;
     this.say('Saving the transcript…');
     this.worker.postMessage({ type: 'save', dialogue: this.dialogue });
   }
 
   saved({ data, failed, size, kept, lost }) {
+    this.saving = false;
     this.saveButton.disabled = this.running;
     if (failed) {
       this.say(`The transcript could not be saved: ${failed}`);

@@ -1,6 +1,6 @@
 // The program's runs, in a worker so that a long one leaves the page free.
-// The worker holds a dialogue's input and its transcript; the page sends it
-// lines as they are entered (or a file), and gets back what its screen shows.
+// The worker holds a dialogue's input; the page sends it lines as they are
+// entered (or a file), and gets back what its screen shows.
 //
 // A page cannot block while it waits for a key, and the program writes every
 // prompt before it reads. So each time a line is entered the program runs
@@ -11,31 +11,56 @@
 // already shown is skipped. This needs no shared memory, and so no
 // cross-origin isolation, which a plain static host cannot give.
 //
+// For the same reason the transcript needs no keeping while the dialogue
+// goes on: saving runs the program once more on the whole input, handing it
+// over line by line as it was entered, each line written where the program
+// asked for it. The transcript goes to the origin-private file system, or
+// without one to a bounded Blob (transcript.js).
+//
 // From the page: {type: 'module', module}, then {type: 'dialogue', dialogue,
-// file?}, {type: 'run', dialogue, echo?, input?, ended}, {type: 'save',
-// dialogue}. To the page: {type: 'ready', storage, limit, reason?} once
-// started, then, each tagged with its dialogue, {type: 'screen', head?,
-// tail?, reset, elided}, {type: 'done', status, failed?}, {type: 'saved',
-// data}; every one after 'ready' also says the transcript's size, kept and lost.
+// file?}, {type: 'run', dialogue, input?, ended}, {type: 'save', dialogue}.
+// To the page: {type: 'ready', storage, reason?} once started, then, each
+// tagged with its dialogue, {type: 'screen', head?, tail?, reset, elided},
+// {type: 'done', status, failed?}, {type: 'saved', data, size, kept, lost}
+// or {type: 'saved', failed}.
 import { ScreenFeed } from './screen-feed.js';
 import { openShelf } from './transcript.js';
 import { Stop, wasiImports } from './wasi.js';
 
 // A file is read this much at a time, as the program asks for it.
-const FILE_CHUNK = 1 << 20;
+const FILE_CHUNK = 4 << 20;
 
 let module = null;
 let dialogue = null;
 const shelf = openShelf();
 let queue = Promise.resolve();
 
+// One instance of the program from its start, on standard input from
+// `read` and output to `write` (see wasi.js): its exit status (null where it
+// was stopped for more input), or why it failed.
+function execute(read, write) {
+  let instance = null;
+  const imports = wasiImports({ memory: () => instance.exports.memory, read, write });
+  try {
+    instance = new WebAssembly.Instance(module, imports);
+    instance.exports._start();
+  } catch (error) {
+    if (error instanceof Stop) {
+      return { status: error.status, failed: null };
+    }
+    return { status: null, failed: String(error) };
+  }
+  return { status: 0, failed: null };
+}
+
 class Dialogue {
-  constructor(id, transcript, file) {
+  constructor(id, file) {
     this.id = id;
-    this.transcript = transcript;
     this.file = file;
     this.input = [];
     this.inputSize = 0;
+    // Where each line (or lines pasted at once) entered ends in the input.
+    this.steps = [0];
     this.ended = file !== null;
     // Output bytes handled by earlier runs: the next run skips them.
     this.outputSeen = 0;
@@ -43,43 +68,59 @@ class Dialogue {
   }
 
   post(message, transfer = []) {
-    const { size, kept, lost } = this.transcript;
-    self.postMessage({ ...message, dialogue: this.id, size, kept, lost }, transfer);
+    self.postMessage({ ...message, dialogue: this.id }, transfer);
   }
 
-  // Shown and kept, in the order the screen shows them.
-  show(bytes) {
-    this.transcript.write(bytes);
+  // Text entered: shown at once, then read by the run that follows.
+  enter(bytes) {
     this.feed.add(bytes);
+    this.feed.flush();
+    this.input.push(bytes);
+    this.inputSize += bytes.length;
+    this.steps.push(this.inputSize);
   }
 
   run() {
     const read = this.file ? fileInput(this.file) : bytesInput(this.allInput(), this.ended);
     let written = 0;
-    const write = (bytes) => {
+    const result = execute(read, (bytes) => {
       const from = Math.max(0, this.outputSeen - written);
       if (from < bytes.length) {
-        this.show(from > 0 ? bytes.subarray(from) : bytes);
+        this.feed.add(from > 0 ? bytes.subarray(from) : bytes);
       }
       written += bytes.length;
-    };
-    let instance = null;
-    const imports = wasiImports({ memory: () => instance.exports.memory, read, write });
-    let status = 0;
-    let failed = null;
-    try {
-      instance = new WebAssembly.Instance(module, imports);
-      instance.exports._start();
-    } catch (error) {
-      if (error instanceof Stop) {
-        status = error.status;
-      } else {
-        failed = String(error);
-      }
-    }
+    });
     this.outputSeen = Math.max(this.outputSeen, written);
     this.feed.flush();
-    return { status, failed };
+    return result;
+  }
+
+  // The whole transcript, into `transcript`: the program's output with each
+  // entered line where the screen showed it, which is where the program
+  // first asked for more than the lines before it. Each read stops at the
+  // end of a line entered, as the run then did.
+  replay(transcript) {
+    if (this.file) {
+      return execute(fileInput(this.file), (bytes) => transcript.write(bytes));
+    }
+    const input = this.allInput();
+    const steps = this.steps;
+    let step = 0;
+    let at = 0;
+    const read = (target) => {
+      while (at === steps[step] && step + 1 < steps.length) {
+        step += 1;
+        transcript.write(input.subarray(at, steps[step]));
+      }
+      if (at === steps[step]) {
+        return this.ended ? 0 : -1;
+      }
+      const take = Math.min(target.length, steps[step] - at);
+      target.set(input.subarray(at, at + take));
+      at += take;
+      return take;
+    };
+    return execute(read, (bytes) => transcript.write(bytes));
   }
 
   allInput() {
@@ -132,47 +173,41 @@ function fileInput(file) {
   };
 }
 
+async function save(dialogue) {
+  const transcript = await (await shelf).create(dialogue.id);
+  try {
+    dialogue.replay(transcript);
+    const { size, kept, lost } = transcript;
+    const data = await transcript.done();
+    dialogue.post({ type: 'saved', data, size, kept, lost });
+  } catch (error) {
+    await transcript.done().catch(() => {});
+    dialogue.post({ type: 'saved', failed: `${error.name}: ${error.message}` });
+  }
+}
+
 async function handle(data) {
   switch (data.type) {
     case 'module':
       module = data.module;
       break;
-    case 'dialogue': {
-      const transcript = await (await shelf).open(data.dialogue);
-      dialogue = new Dialogue(data.dialogue, transcript, data.file ?? null);
+    case 'dialogue':
+      dialogue = new Dialogue(data.dialogue, data.file ?? null);
       break;
-    }
-    case 'run': {
-      if (dialogue?.id !== data.dialogue) {
-        break;
-      }
-      if (data.echo) {
-        dialogue.show(data.echo);
-        dialogue.feed.flush();
-      }
-      if (data.input) {
-        dialogue.input.push(data.input);
-        dialogue.inputSize += data.input.length;
-      }
-      dialogue.ended ||= data.ended;
-      const result = dialogue.run();
-      if (result.status !== null) {
-        await dialogue.transcript.finish();
-      }
-      dialogue.post({ type: 'done', ...result });
-      break;
-    }
-    case 'save': {
-      if (dialogue?.id !== data.dialogue) {
-        break;
-      }
-      try {
-        dialogue.post({ type: 'saved', data: await dialogue.transcript.save() });
-      } catch (error) {
-        dialogue.post({ type: 'saved', failed: `${error.name}: ${error.message}` });
+    case 'run':
+      if (dialogue?.id === data.dialogue) {
+        if (data.input) {
+          dialogue.enter(data.input);
+        }
+        dialogue.ended ||= data.ended;
+        dialogue.post({ type: 'done', ...dialogue.run() });
       }
       break;
-    }
+    case 'save':
+      if (dialogue?.id === data.dialogue) {
+        await save(dialogue);
+      }
+      break;
     default:
       break;
   }
@@ -184,4 +219,4 @@ self.onmessage = ({ data }) => {
   });
 };
 
-shelf.then(({ storage, limit, reason }) => self.postMessage({ type: 'ready', storage, limit, reason }));
+shelf.then(({ storage, reason }) => self.postMessage({ type: 'ready', storage, reason }));

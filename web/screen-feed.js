@@ -15,10 +15,13 @@ export class ScreenFeed {
     this.headRoom = HEAD_LIMIT;
     this.headOpen = true;
     this.head = [];
-    // The tail as the page holds it once `posted` bytes of it are sent; a
-    // reset sends it whole, to replace the page's.
-    this.tail = [];
-    this.tailSize = 0;
+    // The tail, ring[start, end), as the page holds it once its first
+    // `posted` bytes are sent; a reset sends it whole, to replace the page's.
+    // Kept in one buffer, moved to its front when it reaches the buffer's
+    // end, so that the program's writes allocate nothing.
+    this.ring = new Uint8Array(2 * TAIL_LIMIT);
+    this.start = 0;
+    this.end = 0;
     this.posted = 0;
     this.reset = false;
     this.elided = 0;
@@ -48,59 +51,38 @@ export class ScreenFeed {
   }
 
   addTail(bytes) {
-    if (bytes.length === 0) {
-      return;
-    }
     if (bytes.length > TAIL_LIMIT) {
-      this.elided += this.tailSize;
-      this.tail = [];
-      this.tailSize = 0;
+      this.leaveOut(this.end);
       const cut = lineStart(bytes, bytes.length - TAIL_LIMIT);
       this.elided += cut;
-      this.reset = true;
       bytes = bytes.subarray(cut);
     }
-    this.tail.push(bytes.slice());
-    this.tailSize += bytes.length;
-    if (this.tailSize > TAIL_LIMIT) {
-      this.trim();
+    if (this.end + bytes.length > this.ring.length) {
+      // Only what will stay is moved.
+      this.trim(this.end - this.start + bytes.length - TAIL_LIMIT);
+      this.ring.copyWithin(0, this.start, this.end);
+      this.end -= this.start;
+      this.start = 0;
     }
+    this.ring.set(bytes, this.end);
+    this.end += bytes.length;
+    this.trim(this.end - this.start - TAIL_LIMIT);
   }
 
-  // Leaves out the oldest lines, so that at most TAIL_LIMIT bytes stay.
-  trim() {
-    const excess = this.tailSize - TAIL_LIMIT;
-    let first = 0;
-    let before = 0;
-    while (before + this.tail[first].length <= excess) {
-      before += this.tail[first].length;
-      first += 1;
+  // Leaves out the oldest lines, at least `excess` bytes of them: up to the
+  // first line that starts past them, else a character's first byte.
+  trim(excess) {
+    if (excess <= 0) {
+      return;
     }
-    // The first line that starts at or after the excess, else a character's start.
-    let chunk = first;
-    let at = -1;
-    for (let from = excess - before; chunk < this.tail.length; chunk += 1, from = 0) {
-      const end = this.tail[chunk].indexOf(10, from);
-      if (end >= 0) {
-        at = end + 1;
-        break;
-      }
-    }
-    if (at < 0) {
-      chunk = first;
-      at = characterStart(this.tail[first], excess - before);
-    }
-    let dropped = at;
-    for (let i = 0; i < chunk; ++i) {
-      dropped += this.tail[i].length;
-    }
-    this.tail = this.tail.slice(chunk);
-    this.tail[0] = this.tail[0].subarray(at);
-    if (this.tail[0].length === 0) {
-      this.tail.shift();
-    }
-    this.tailSize -= dropped;
-    this.elided += dropped;
+    const from = Math.min(this.start + excess, this.end);
+    const lineEnd = this.ring.subarray(0, this.end).indexOf(10, from - 1);
+    this.leaveOut(lineEnd >= 0 ? lineEnd + 1 : characterStart(this.ring.subarray(0, this.end), from));
+  }
+
+  leaveOut(at) {
+    this.elided += at - this.start;
+    this.start = at;
     this.reset = true;
   }
 
@@ -109,16 +91,17 @@ export class ScreenFeed {
     const message = { type: 'screen' };
     const transfer = [];
     if (this.head.length > 0) {
-      message.head = join(this.head, 0);
+      message.head = join(this.head);
       transfer.push(message.head.buffer);
       this.head = [];
     }
-    if (this.reset || this.tailSize > this.posted) {
-      message.tail = join(this.tail, this.reset ? 0 : this.posted);
+    const size = this.end - this.start;
+    if (this.reset || size > this.posted) {
+      message.tail = this.ring.slice(this.reset ? this.start : this.start + this.posted, this.end);
       transfer.push(message.tail.buffer);
       message.reset = this.reset;
       message.elided = this.elided;
-      this.posted = this.tailSize;
+      this.posted = size;
       this.reset = false;
     }
     if (transfer.length > 0) {
@@ -128,18 +111,12 @@ export class ScreenFeed {
   }
 }
 
-// The bytes of `chunks` after the first `skip`, in one array.
-function join(chunks, skip) {
-  let size = -skip;
+// The bytes of `chunks` in one array.
+function join(chunks) {
+  const all = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.length, 0));
+  let at = 0;
   for (const chunk of chunks) {
-    size += chunk.length;
-  }
-  const all = new Uint8Array(size);
-  let at = -skip;
-  for (const chunk of chunks) {
-    if (at + chunk.length > 0) {
-      all.set(at >= 0 ? chunk : chunk.subarray(-at), Math.max(at, 0));
-    }
+    all.set(chunk, at);
     at += chunk.length;
   }
   return all;
@@ -147,7 +124,7 @@ function join(chunks, skip) {
 
 // The start of the first line at or after `from`, else of the first character.
 function lineStart(bytes, from) {
-  const end = bytes.indexOf(10, from);
+  const end = bytes.indexOf(10, from - 1);
   return end >= 0 && end + 1 < bytes.length ? end + 1 : characterStart(bytes, from);
 }
 

@@ -6,8 +6,13 @@
 // whatever the program writes. The text is laid out in blocks of whole lines,
 // each a <div> that the browser lays out only while it is in view
 // (content-visibility), and a line is never cut: a long one is a block of its
-// own. The page is brought up to date once per animation frame.
+// own. The page is brought up to date once per animation frame, by at most
+// BLOCKS_PER_FRAME blocks, the newest first, so that no frame takes long.
 const BLOCK_SIZE = 8192;
+const BLOCKS_PER_FRAME = 16;
+
+// 1234567 as 1,234,567, without Intl, whose first use takes tens of ms.
+export const amount = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
 
 // A run of text: whole lines in blocks, then the line still open.
 class Region {
@@ -18,7 +23,6 @@ class Region {
     this.node.append(this.openNode);
     this.decoder = new TextDecoder();
     this.blocks = [];
-    this.rendered = 0;
     this.open = '';
     this.openShown = '';
   }
@@ -40,14 +44,29 @@ class Region {
     this.open = text.slice(complete);
   }
 
-  render() {
-    for (; this.rendered < this.blocks.length; ++this.rendered) {
-      this.openNode.before(this.blockNode(this.blocks[this.rendered]));
+  // Adds up to `budget` blocks to the page: those after the ones shown
+  // first, then those before them. Gives what is left of the budget.
+  render(budget) {
+    if (this.first === undefined) {
+      this.first = this.blocks.length;
+      this.last = this.blocks.length;
+    }
+    for (; this.last < this.blocks.length && budget > 0; ++this.last, --budget) {
+      this.openNode.before(this.blockNode(this.blocks[this.last]));
+    }
+    for (; this.first > 0 && budget > 0; --budget) {
+      this.first -= 1;
+      this.node.prepend(this.blockNode(this.blocks[this.first]));
     }
     if (this.openShown !== this.open) {
       this.openNode.textContent = this.open;
       this.openShown = this.open;
     }
+    return budget;
+  }
+
+  get rendered() {
+    return this.first === 0 && this.last === this.blocks.length && this.openShown === this.open;
   }
 
   blockNode(text) {
@@ -74,6 +93,7 @@ export class Screen {
     this.marker = document.getElementById('elided');
     this.tailNode = document.getElementById('screen-tail');
     this.following = true;
+    this.saveKeepsAll = false;
     this.console.addEventListener('scroll', () => {
       const { scrollTop, scrollHeight, clientHeight } = this.console;
       this.following = scrollHeight - scrollTop - clientHeight < 40;
@@ -85,12 +105,11 @@ export class Screen {
     this.head = new Region(this.document);
     this.tail = new Region(this.document);
     this.elided = 0;
-    this.whole = true;
     this.render();
   }
 
   // A message of the worker's feed.
-  take({ head, tail, reset, elided, lost }) {
+  take({ head, tail, reset, elided }) {
     if (head) {
       this.head.append(head);
     }
@@ -101,28 +120,52 @@ export class Screen {
       this.tail.append(tail);
       this.elided = elided;
     }
-    this.whole = !lost;
+    this.schedule();
+  }
+
+  // Brings the page up to date a frame at a time (in a hidden page, where
+  // frames stop, a task at a time).
+  schedule() {
     if (!this.renderQueued) {
       this.renderQueued = true;
-      requestAnimationFrame(() => this.render());
+      if (this.document.visibilityState === 'hidden') {
+        setTimeout(() => this.render(), 0);
+      } else {
+        requestAnimationFrame(() => this.render());
+      }
     }
   }
 
-  // Brings the page up to date: only blocks that came since are added.
+  // Resolves once the page shows all the screen holds.
+  settled() {
+    return new Promise((resolve) => {
+      this.waiting = resolve;
+      this.schedule();
+    });
+  }
+
   render() {
     this.renderQueued = false;
     for (const [region, node] of [[this.head, this.headNode], [this.tail, this.tailNode]]) {
       if (node.firstChild !== region.node) {
         node.replaceChildren(region.node);
       }
-      region.render();
     }
+    // The tail first: it is the end of the screen, where a run is followed.
+    this.head.render(this.tail.render(BLOCKS_PER_FRAME));
     this.marker.hidden = this.elided === 0;
     this.marker.textContent = this.elided === 0 ? '' :
-      `[${this.elided.toLocaleString('en')} bytes not shown here` +
-      `${this.whole ? ': "Save the transcript" keeps them' : ''}]`;
+      `[${amount(this.elided)} bytes not shown here` +
+      `${this.saveKeepsAll ? ': "Save the transcript" keeps them' : ''}]`;
     if (this.following) {
       this.console.scrollTop = this.console.scrollHeight;
+    }
+    if (!this.head.rendered || !this.tail.rendered) {
+      this.schedule();
+    } else if (this.waiting) {
+      const resolve = this.waiting;
+      this.waiting = null;
+      resolve();
     }
   }
 }

@@ -1,13 +1,11 @@
-// The transcript of a dialogue: every byte the screen showed, in order, kept
-// for "Save the transcript" beside the screen, which keeps only a head and a
-// tail. It is kept off the page's memory, whatever the program writes: in the
-// origin-private file system (OPFS), written through a synchronous access
-// handle, which only a worker has, up to FILE_LIMIT bytes; where the browser
-// gives the page no such storage, its first MEMORY_LIMIT bytes in the
-// worker's memory. Past either limit, or when the storage is full, the rest
-// is counted and not kept, and saving says so.
+// Where a saved transcript is written, off the page's memory whatever its
+// size: a file of the origin-private file system (OPFS), written through a
+// synchronous access handle, which only a worker has, and handed to the
+// download as a File, which it reads from the disk. Where the browser gives
+// the page no such storage, the transcript's first MEMORY_LIMIT bytes, in a
+// Blob; past that limit, or when the storage is full, the rest is counted,
+// not kept, and saving says so.
 
-export const FILE_LIMIT = 2 ** 30;
 export const MEMORY_LIMIT = 64 * 2 ** 20;
 const FOLDER = 'cropcost-transcripts';
 // Each worker holds a Web Lock named after it for as long as it lives: a
@@ -15,16 +13,15 @@ const FOLDER = 'cropcost-transcripts';
 // a worker a new run ended), and is removed.
 const LOCK = 'cropcost-transcript ';
 
-// Where a worker keeps its transcripts: OPFS if it works here, else memory.
+// Where a worker saves transcripts: OPFS if it works here, else memory.
 export async function openShelf() {
-  let folder = null;
   try {
     const root = await navigator.storage.getDirectory();
-    folder = await root.getDirectoryHandle(FOLDER, { create: true });
+    const folder = await root.getDirectoryHandle(FOLDER, { create: true });
     const shelf = new FileShelf(folder, token());
     // Tried once here, so that a browser without synchronous access handles
     // (or with OPFS off, as in some private windows) is known at once.
-    await shelf.open(0);
+    await (await shelf.create('probe')).done();
     return shelf;
   } catch (error) {
     return new MemoryShelf(`${error.name}: ${error.message}`);
@@ -43,29 +40,29 @@ class FileShelf {
     this.folder = folder;
     this.token = token;
     this.storage = 'file';
-    this.limit = FILE_LIMIT;
-    this.current = null;
-    this.previous = null;
+    this.saved = null;
+    this.saves = 0;
     navigator.locks?.request(LOCK + token, () => new Promise(() => {}));
   }
 
-  // A new dialogue's transcript. The previous one stays until the next, as a
-  // download of it may still be reading it; older ones and those of closed
-  // pages go.
-  async open(dialogue) {
-    if (this.current && this.current.dialogue === dialogue) {
-      return this.current;
-    }
-    await this.current?.finish();
-    this.previous?.remove();
-    this.previous = this.current;
-    const name = `${this.token}.${dialogue}.txt`;
+  // A new transcript's file. The one saved before stays until this one is
+  // done, as a download may still be reading it; older ones and those of
+  // closed pages go.
+  async create(dialogue) {
+    this.saves += 1;
+    const name = `${this.token}.${dialogue}.${this.saves}.txt`;
     const handle = await this.folder.getFileHandle(name, { create: true });
     const access = await handle.createSyncAccessHandle();
     access.truncate(0);
-    this.current = new FileTranscript(this, dialogue, name, handle, access);
+    return new FileTranscript(this, name, handle, access);
+  }
+
+  keep(name) {
+    if (this.saved) {
+      this.folder.removeEntry(this.saved).catch(() => {});
+    }
+    this.saved = name;
     this.sweep();
-    return this.current;
   }
 
   async sweep() {
@@ -89,9 +86,8 @@ class FileShelf {
 }
 
 class FileTranscript {
-  constructor(shelf, dialogue, name, handle, access) {
+  constructor(shelf, name, handle, access) {
     this.shelf = shelf;
-    this.dialogue = dialogue;
     this.name = name;
     this.handle = handle;
     this.access = access;
@@ -106,59 +102,25 @@ class FileTranscript {
     if (this.lost) {
       return;
     }
-    const room = FILE_LIMIT - this.kept;
-    const part = bytes.length <= room ? bytes : bytes.subarray(0, room);
     try {
-      this.kept += this.access.write(part, { at: this.kept });
-      if (this.kept === FILE_LIMIT && this.size > this.kept) {
-        this.lost = `the page keeps at most ${FILE_LIMIT.toLocaleString('en')} bytes of a transcript`;
+      this.kept += this.access.write(bytes, { at: this.kept });
+      if (this.kept < this.size) {
+        this.lost = 'the browser\'s storage for this page is full';
       }
     } catch (error) {
       this.lost = error.name === 'QuotaExceededError' ? 'the browser\'s storage for this page is full' : String(error);
     }
   }
 
-  // The dialogue is over: nothing more is written, and the file is let go so
-  // that it can be read.
-  async finish() {
+  // The File, once the file is let go: nothing writes it any more.
+  async done() {
     if (this.access) {
       this.access.flush();
       this.access.close();
       this.access = null;
     }
-  }
-
-  // A File of the transcript so far, read from the disk by whatever reads it.
-  // While the dialogue goes on its file is still written, so a copy is given,
-  // which nothing changes while a download reads it.
-  async save() {
-    if (!this.access) {
-      return this.handle.getFile();
-    }
-    this.access.flush();
-    const name = `${this.name.slice(0, -4)}.saved.txt`;
-    const copyHandle = await this.shelf.folder.getFileHandle(name, { create: true });
-    const copy = await copyHandle.createSyncAccessHandle();
-    try {
-      copy.truncate(0);
-      const buffer = new Uint8Array(1 << 20);
-      for (let at = 0; at < this.kept;) {
-        const got = this.access.read(buffer.subarray(0, Math.min(buffer.length, this.kept - at)), { at });
-        copy.write(buffer.subarray(0, got), { at });
-        at += got;
-      }
-      copy.flush();
-    } finally {
-      copy.close();
-    }
-    return copyHandle.getFile();
-  }
-
-  remove() {
-    this.finish();
-    const folder = this.shelf.folder;
-    folder.removeEntry(this.name).catch(() => {});
-    folder.removeEntry(`${this.name.slice(0, -4)}.saved.txt`).catch(() => {});
+    this.shelf.keep(this.name);
+    return this.handle.getFile();
   }
 }
 
@@ -166,21 +128,15 @@ class MemoryShelf {
   constructor(reason) {
     this.storage = 'memory';
     this.reason = reason;
-    this.limit = MEMORY_LIMIT;
-    this.current = null;
   }
 
-  async open(dialogue) {
-    if (!this.current || this.current.dialogue !== dialogue) {
-      this.current = new MemoryTranscript(dialogue);
-    }
-    return this.current;
+  async create() {
+    return new MemoryTranscript();
   }
 }
 
 class MemoryTranscript {
-  constructor(dialogue) {
-    this.dialogue = dialogue;
+  constructor() {
     this.parts = [];
     this.size = 0;
     this.kept = 0;
@@ -195,13 +151,13 @@ class MemoryTranscript {
       this.kept += take;
     }
     if (take < bytes.length && !this.lost) {
-      this.lost = `without file storage the page keeps at most ${MEMORY_LIMIT.toLocaleString('en')} bytes of a transcript`;
+      this.lost = 'this browser gives the page no file storage, and it keeps at most 64 MiB of a transcript in memory';
     }
   }
 
-  async finish() {}
-
-  async save() {
-    return new Blob(this.parts, { type: 'text/plain' });
+  async done() {
+    const blob = new Blob(this.parts, { type: 'text/plain' });
+    this.parts = [];
+    return blob;
   }
 }
