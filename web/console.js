@@ -264,6 +264,12 @@ export class Console {
     if (data.type === 'ready') {
       this.workerReady = true;
       this.screen.saveKeepsAll = data.storage === 'file';
+      // Where Save writes: 'file' (OPFS) or 'memory' (at most 64 MiB).
+      this.saveButton.dataset.storage = data.storage;
+      if (data.storage !== 'file') {
+        this.saveButton.title = 'Saves at most the first 64 MiB of a transcript: this browser gives the page ' +
+          `no file storage (${data.reason}).`;
+      }
       return;
     }
     if (data.type === 'failed') {
