@@ -1,7 +1,8 @@
-// Says why the page does not start when its module script cannot run: this
-// small classic script runs first, before that script is even asked for, so
-// that it sees the script's failure. A browser does not run module scripts
-// from a page opened as a file; over HTTP a failure is the server's.
+// Says why the page does not start when its module script cannot run. This
+// small classic script is deferred and comes first, so it runs before that
+// script, which is deferred too, runs or fires its error event. A browser
+// does not run module scripts from a page opened as a file; over HTTP a
+// failure is the server's.
 'use strict';
 (function () {
   const started = () => 'started' in document.documentElement.dataset;
