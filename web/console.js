@@ -156,7 +156,7 @@ export class Console {
     this.setInputOpen(false);
     this.saveButton.disabled = true;
     this.screen.screen.removeAttribute('aria-busy');
-    this.say(`The page's worker, which runs the program, could not start: ${why}. ` +
+    this.say(`The page's worker ${this.workerReady ? 'failed' : 'could not start'}: ${why}. It runs the program: ` +
       'New run tries again; reloading the page may help.');
   }
 
