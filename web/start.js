@@ -35,9 +35,13 @@ async function load() {
 }
 
 // A new release's service worker waits until no page of the old one is open,
-// so that the two never mix; the page offers to switch at once.
+// so that the two never mix; the page offers to switch at once, which
+// reloads it. Another page of the old release still open is then served the
+// new files: it says so, and offers to reload.
 function offerUpdate(registration) {
   const update = document.getElementById('update');
+  const button = document.getElementById('use-update');
+  let switching = false;
   const show = () => {
     if (registration.waiting && navigator.serviceWorker.controller) {
       update.hidden = false;
@@ -47,9 +51,24 @@ function offerUpdate(registration) {
   registration.addEventListener('updatefound', () => {
     registration.installing?.addEventListener('statechange', show);
   });
-  document.getElementById('use-update').addEventListener('click', () => {
-    navigator.serviceWorker.addEventListener('controllerchange', () => location.reload());
-    registration.waiting?.postMessage('take over');
+  const hadController = navigator.serviceWorker.controller !== null;
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (switching) {
+      location.reload();
+    } else if (hadController) {
+      document.getElementById('update-text').textContent =
+        'A new version of this page took over in another tab; this one should be reloaded.';
+      button.textContent = 'Reload';
+      update.hidden = false;
+    }
+  });
+  button.addEventListener('click', () => {
+    if (registration.waiting) {
+      switching = true;
+      registration.waiting.postMessage('take over');
+    } else {
+      location.reload();
+    }
   });
 }
 
