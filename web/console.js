@@ -120,9 +120,9 @@ export class Console {
   }
 
   // A worker ready for a new dialogue: the one there if it is idle, else a
-  // new one (a run cannot be stopped but by ending its worker).
+  // new one (a run, or a save, cannot be stopped but by ending its worker).
   workerFor() {
-    if (this.worker && !this.running) {
+    if (this.worker && !this.running && !this.saving) {
       return this.worker;
     }
     this.worker?.terminate();
