@@ -3,9 +3,13 @@
 // writes: the first HEAD_LIMIT bytes, then the last TAIL_LIMIT bytes, both
 // ending and starting at whole lines (a line longer than the tail is cut at
 // a character's first byte). What falls between is left out and counted. It
-// is sent to the page at most every POST_EVERY ms during a run.
+// is sent to the page at most every POST_EVERY ms during a run; there, where
+// the tail moves on faster than the page could lay it out, only its last
+// LIVE_TAIL bytes, as much as a screen shows and more: the whole tail
+// follows when the run ends.
 export const HEAD_LIMIT = 400_000;
 export const TAIL_LIMIT = 400_000;
+const LIVE_TAIL = 32_768;
 const POST_EVERY = 50;
 
 export class ScreenFeed {
@@ -15,15 +19,17 @@ export class ScreenFeed {
     this.headRoom = HEAD_LIMIT;
     this.headOpen = true;
     this.head = [];
-    // The tail, ring[start, end), as the page holds it once its first
-    // `posted` bytes are sent; a reset sends it whole, to replace the page's.
-    // Kept in one buffer, moved to its front when it reaches the buffer's
-    // end, so that the program's writes allocate nothing.
+    // The tail, ring[start, end), in one buffer, moved to its front when it
+    // reaches the buffer's end, so that the program's writes allocate
+    // nothing. Offsets in the tail as a whole are `base` plus the ring's; the
+    // page holds [pageFrom, pageTo) of it. `elided` counts the bytes left
+    // out before the ring's start.
     this.ring = new Uint8Array(2 * TAIL_LIMIT);
+    this.base = 0;
     this.start = 0;
     this.end = 0;
-    this.posted = 0;
-    this.reset = false;
+    this.pageFrom = 0;
+    this.pageTo = 0;
     this.elided = 0;
     this.postedAt = performance.now();
   }
@@ -46,7 +52,7 @@ export class ScreenFeed {
       this.addTail(bytes);
     }
     if (performance.now() - this.postedAt >= POST_EVERY) {
-      this.flush();
+      this.flush(false);
     }
   }
 
@@ -61,6 +67,7 @@ export class ScreenFeed {
       // Only what will stay is moved.
       this.trim(this.end - this.start + bytes.length - TAIL_LIMIT);
       this.ring.copyWithin(0, this.start, this.end);
+      this.base += this.start;
       this.end -= this.start;
       this.start = 0;
     }
@@ -83,11 +90,11 @@ export class ScreenFeed {
   leaveOut(at) {
     this.elided += at - this.start;
     this.start = at;
-    this.reset = true;
   }
 
-  // Sends what the page does not have yet.
-  flush() {
+  // Sends what the page does not have yet: the whole tail if `whole`, else
+  // at least its end.
+  flush(whole = true) {
     const message = { type: 'screen' };
     const transfer = [];
     if (this.head.length > 0) {
@@ -95,14 +102,25 @@ export class ScreenFeed {
       transfer.push(message.head.buffer);
       this.head = [];
     }
-    const size = this.end - this.start;
-    if (this.reset || size > this.posted) {
-      message.tail = this.ring.slice(this.reset ? this.start : this.start + this.posted, this.end);
+    const from = this.base + this.start;
+    const to = this.base + this.end;
+    // The page's tail replaced where it lost what it holds, or does not hold
+    // the whole tail that is wanted; else what came since appended.
+    message.reset = this.pageFrom < from || (whole && this.pageFrom > from);
+    if (message.reset) {
+      let at = this.start;
+      if (!whole && this.end - this.start > LIVE_TAIL) {
+        at = lineStart(this.ring.subarray(0, this.end), this.end - LIVE_TAIL);
+      }
+      this.pageFrom = this.base + at;
+      message.tail = this.ring.slice(at, this.end);
+    } else if (to > this.pageTo) {
+      message.tail = this.ring.slice(this.pageTo - this.base, this.end);
+    }
+    if (message.tail) {
+      this.pageTo = to;
       transfer.push(message.tail.buffer);
-      message.reset = this.reset;
-      message.elided = this.elided;
-      this.posted = size;
-      this.reset = false;
+      message.elided = this.elided + (this.pageFrom - from);
     }
     if (transfer.length > 0) {
       this.post(message, transfer);

@@ -6,10 +6,12 @@
 // whatever the program writes. The text is laid out in blocks of whole lines,
 // each a <div> that the browser lays out only while it is in view
 // (content-visibility), and a line is never cut: a long one is a block of its
-// own. The page is brought up to date once per animation frame, by at most
-// BLOCKS_PER_FRAME blocks, the newest first, so that no frame takes long.
+// own. The page is brought up to date once per animation frame, the newest
+// blocks first, for at most FRAME_WORK ms of script a frame, so that no
+// frame takes long (the layout that follows costs less: a block out of view
+// is not laid out).
 const BLOCK_SIZE = 8192;
-const BLOCKS_PER_FRAME = 16;
+const FRAME_WORK = 8;
 
 // 1234567 as 1,234,567, without Intl, whose first use takes tens of ms.
 export const amount = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
@@ -44,17 +46,17 @@ class Region {
     this.open = text.slice(complete);
   }
 
-  // Adds up to `budget` blocks to the page: those after the ones shown
-  // first, then those before them. Gives what is left of the budget.
-  render(budget) {
+  // Adds blocks to the page until `deadline` (from performance.now()): those
+  // after the ones shown first, then those before them.
+  render(deadline) {
     if (this.first === undefined) {
       this.first = this.blocks.length;
       this.last = this.blocks.length;
     }
-    for (; this.last < this.blocks.length && budget > 0; ++this.last, --budget) {
+    for (; this.last < this.blocks.length && performance.now() < deadline; ++this.last) {
       this.openNode.before(this.blockNode(this.blocks[this.last]));
     }
-    for (; this.first > 0 && budget > 0; --budget) {
+    while (this.first > 0 && performance.now() < deadline) {
       this.first -= 1;
       this.node.prepend(this.blockNode(this.blocks[this.first]));
     }
@@ -62,7 +64,6 @@ class Region {
       this.openNode.textContent = this.open;
       this.openShown = this.open;
     }
-    return budget;
   }
 
   get rendered() {
@@ -152,7 +153,9 @@ export class Screen {
       }
     }
     // The tail first: it is the end of the screen, where a run is followed.
-    this.head.render(this.tail.render(BLOCKS_PER_FRAME));
+    const deadline = performance.now() + FRAME_WORK;
+    this.tail.render(deadline);
+    this.head.render(deadline);
     this.marker.hidden = this.elided === 0;
     this.marker.textContent = this.elided === 0 ? '' :
       `[${amount(this.elided)} bytes not shown here` +
