@@ -52,11 +52,11 @@ function pageFiles(dir = pageDir) {
   });
 }
 
-// The page's entry script, as index.html names it.
+// The page's entry script, the module that index.html loads.
 function entryScript() {
   const html = readFileSync(join(pageDir, 'index.html'), 'utf8');
-  const script = /<script\b[^>]*\bsrc="([^"]+)"/.exec(html);
-  assert.ok(script, 'index.html loads a script');
+  const script = /<script type="module" src="([^"]+)"/.exec(html);
+  assert.ok(script, 'index.html loads a module script');
   return `/${script[1].replace(/^\.?\//, '')}`;
 }
 
@@ -150,7 +150,7 @@ for (const engine of selected) {
     // The file a run of the page saves: Save clicked, the Blob handed to the
     // browser caught on its way, and where the engine can save to a folder of
     // ours, the file it saved too. Resolves to the bytes' SHA-256 and name.
-    async function save() {
+    async function save(caught = async () => {}) {
       await b.evaluate(() => {
         const make = URL.createObjectURL;
         window.savedBlob = null;
@@ -168,6 +168,8 @@ for (const engine of selected) {
       });
       await b.click('#save');
       await b.waitFor(() => window.savedBlob !== null && window.savedName !== undefined);
+      // Before the test's own reading of the Blob busies the page.
+      await caught();
       const inPage = await b.evaluate(async () => {
         const digest = await crypto.subtle.digest('SHA-256', await window.savedBlob.arrayBuffer());
         return {
@@ -219,6 +221,35 @@ for (const engine of selected) {
         (lag.longtask === null ? '' : `; longest task ${Math.round(lag.longtask)} ms`);
     };
 
+    // Where the keyboard is once a run has ended: somewhere to go on from,
+    // never the page's body.
+    const focused = () => b.evaluate(() => {
+      const active = document.activeElement;
+      return active && active !== document.body ? active.id || active.tagName : null;
+    });
+    // Chooses files in the page itself, each a File made there, in one go:
+    // the next comes before the page has read the one before.
+    const chooseInPage = (files, thenClick = null) => b.evaluate((list, click) => {
+      const input = document.getElementById('open-file');
+      for (const { name, line, times, head } of list) {
+        const data = new DataTransfer();
+        data.items.add(new File([head + line.repeat(times)], name, { type: 'text/plain' }));
+        input.files = data.files;
+        input.dispatchEvent(new Event('change', { bubbles: true }));
+      }
+      if (click) {
+        document.querySelector(click).click();
+      }
+    }, files, thenClick);
+    // The page's load on a server of its own, so that nothing of an earlier
+    // visit (its service worker, its cache) answers instead.
+    async function fresh(options) {
+      const s = await server(options);
+      await visit(`${s.origin}/`);
+      return s;
+    }
+    const visibleText = () => b.evaluate(() => document.body.innerText);
+
     before(async () => {
       started = Date.now();
       b = await launch(engine);
@@ -233,9 +264,20 @@ for (const engine of selected) {
       console.log(`${engine}: ${cases} cases in ${((Date.now() - started) / 1000).toFixed(1)} s`);
     });
 
+    // A case that fails says where the page was.
     const it = (name, fn) => test(name, async (t) => {
       cases += 1;
-      await fn(t);
+      try {
+        await fn(t);
+      } catch (error) {
+        const where = await b.evaluate(() => {
+          const shown = document.getElementById('screen')?.textContent ?? '';
+          return `status "${document.getElementById('status')?.textContent}", focus on ${document.activeElement?.id || document.activeElement?.tagName}, ` +
+            `screen of ${shown.length} characters: ${JSON.stringify(shown.slice(0, 120))} … ${JSON.stringify(shown.slice(-120))}`;
+        }).catch((why) => `(the page could not be read: ${why.message})`);
+        t.diagnostic(`the page: ${where}`);
+        throw error;
+      }
       assert.deepEqual(b.pageErrors, [], 'errors in the page');
     });
 
@@ -263,6 +305,7 @@ for (const engine of selected) {
       assert.equal(await screen(), session);
       assert.match(await status(), /exit status 0/);
       assert.ok(await disabled('#line'), 'the cost line ends the run');
+      assert.ok(await focused(), 'the keyboard is somewhere once the cost line ends the run');
       await b.screenshot(join(shots, `page-${engine}.png`));
     });
 
@@ -295,6 +338,15 @@ for (const engine of selected) {
       // The button at the first prompt: no crops, and nothing read.
       await newRun();
       await b.click('#end-input');
+      await waitForFinish();
+      assert.equal(await screen(), runNative(''));
+      assert.ok(await focused(), 'the keyboard is somewhere after End input');
+
+      // Ctrl-D is the key D wherever the layout puts a letter on it (here a
+      // Cyrillic one), as at a terminal.
+      await newRun();
+      await b.evaluate(() => document.getElementById('line').dispatchEvent(new KeyboardEvent('keydown',
+        { key: 'в', code: 'KeyD', ctrlKey: true, bubbles: true, cancelable: true })));
       await waitForFinish();
       assert.equal(await screen(), runNative(''));
     });
@@ -333,14 +385,159 @@ for (const engine of selected) {
       if (output.length > 1_000_000) {
         assert.match(await text('#elided'), /not shown here/);
       }
+      assert.ok(await focused(), 'the keyboard is somewhere after a file run');
       await watchThread();
       const saving = Date.now();
-      const saved = await save();
-      console.log(`${engine}: Save of ${saved.size.toLocaleString('en')} bytes in ${Date.now() - saving} ms; ` +
-        `${await threadFigures()}`);
+      let figures;
+      const saved = await save(async () => {
+        figures = `Save handed over the transcript after ${Date.now() - saving} ms; ${await threadFigures()}`;
+      });
+      console.log(`${engine}: ${figures} (${saved.size.toLocaleString('en')} bytes)`);
       assert.equal(saved.size, output.length);
       assert.equal(saved.sha256, sha256(Buffer.from(output, 'latin1')), 'the saved transcript is the native output');
       await b.screenshot(join(shots, `million-${engine}.png`));
+    });
+
+    it('the screen is reached and scrolled by keyboard', async () => {
+      // The region that scrolls: #screen or the nearest box around it that does.
+      const region = () => b.evaluate(() => {
+        let box = document.getElementById('screen');
+        while (box && !(box.scrollHeight > box.clientHeight && /auto|scroll/.test(getComputedStyle(box).overflowY))) {
+          box = box.parentElement;
+        }
+        return box && { id: box.id, tabIndex: box.tabIndex, top: box.scrollTop, end: box.scrollHeight - box.clientHeight };
+      });
+      const long = await region();
+      assert.ok(long, 'the screen of the file run scrolls');
+      assert.ok(long.id && long.tabIndex >= 0, `the scrolling region (#${long.id}) is in the tab order`);
+      await b.evaluate((id) => document.getElementById(id).focus(), long.id);
+      await b.press('Home');
+      await b.waitFor((id) => document.getElementById(id).scrollTop === 0, long.id, 5_000);
+      await b.press('End');
+      await b.waitFor((id) => {
+        const box = document.getElementById(id);
+        return box.scrollHeight - box.clientHeight - box.scrollTop < 2;
+      }, long.id, 5_000);
+    });
+
+    it('a file run the page has not read yet gives way to a newer run', async () => {
+      // A file big enough that the page reads it in a later task than the choice.
+      const big = { name: 'older.txt', head: '1000000 1 2\n', line: '5 a\n', times: 1_000_000 };
+      const small = { name: 'newer.txt', head: '1 2 3\n', line: '4 b\n', times: 1 };
+      const settle = () => new Promise((done) => setTimeout(done, 2_000));
+
+      await chooseInPage([big], '#new-run');
+      await b.click('#line');
+      await b.type('0 1 2');
+      await b.press('Enter');
+      await waitForFinish();
+      await settle();
+      assert.equal(await screen(), typedScreen('0 1 2\n'), 'New run after choosing a file stays');
+      assert.doesNotMatch(await status(), /older/);
+
+      await chooseInPage([big, small]);
+      await waitForFinish('newer.txt');
+      await settle();
+      assert.equal(await screen(), runNative('1 2 3\n4 b\n'), 'the second file chosen stays');
+      assert.match(await status(), /newer\.txt/);
+    });
+
+    it('a line is never cut inside a character', async () => {
+      await newRun();
+      // Longer than any block of the screen, each emoji two UTF-16 units
+      // starting at an odd place: a cut at any even length splits one.
+      const line = `x${'\u{1F600}'.repeat(10_000)}`;
+      await b.evaluate((t) => {
+        document.getElementById('line').value = t;
+      }, line);
+      await b.press('Enter');
+      // The program reads no number there and ends.
+      await waitForFinish();
+      assert.equal(await screen(), typedScreen(`${line}\n`));
+      const cut = await b.evaluate(() => {
+        const walker = document.createTreeWalker(document.getElementById('screen'), NodeFilter.SHOW_TEXT);
+        const cuts = [];
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          if (/^[\uDC00-\uDFFF]|[\uD800-\uDBFF]$/.test(node.data)) {
+            cuts.push(node.data.length);
+          }
+        }
+        return cuts;
+      });
+      assert.deepEqual(cut, [], 'text nodes that begin or end inside a character');
+      // Selected and copied, the line is one line.
+      const copied = await b.evaluate(() => {
+        getSelection().selectAllChildren(document.getElementById('screen'));
+        const selected = getSelection().toString();
+        getSelection().removeAllRanges();
+        return selected;
+      });
+      assert.ok(copied.includes(line), 'the selected screen holds the line whole');
+    });
+
+    it('text dropped on the answer field goes in; a file dropped on the screen runs', async (t) => {
+      await newRun();
+      const cancelled = await b.evaluate(() => {
+        const data = new DataTransfer();
+        data.setData('text/plain', '1 2 3');
+        const line = document.getElementById('line');
+        const drop = new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true });
+        line.dispatchEvent(drop);
+        return drop.defaultPrevented;
+      });
+      // A page's own drop event inserts nothing; that it is left to the
+      // browser is what the page decides.
+      assert.equal(cancelled, false, 'the page cancels the drop of text on the answer field');
+      const dropped = await b.evaluate(() => {
+        const data = new DataTransfer();
+        data.items.add(new File(['2 10 20\n3 a\n2 b\n'], 'dropped.txt', { type: 'text/plain' }));
+        const drop = new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true });
+        document.getElementById('screen').dispatchEvent(drop);
+        return drop.dataTransfer.files.length;
+      });
+      if (dropped === 0) {
+        t.skip(`${engine} gives a page's own drop event no files`);
+        return;
+      }
+      await waitForFinish('dropped.txt');
+      assert.equal(await screen(), runNative('2 10 20\n3 a\n2 b\n'));
+    });
+
+    it('an endless run keeps the page\'s memory bounded and Save waits for the end', async () => {
+      await newRun();
+      await b.type('2000000000 1 1');
+      await b.press('Enter');
+      await waitForScreenEnd('crop no. 1\n');
+      await watchThread();
+      // The program then writes prompts for as long as it runs.
+      await b.press('Control+D');
+      await b.waitFor(() => document.getElementById('screen').textContent.length > 100_000);
+      assert.ok(await disabled('#save'), 'Save is offered while the run goes on');
+      const sample = async () => {
+        const sizes = residentSizes(b.processes());
+        const heap = b.can.cdp ? (await b.cdpSend('Performance.getMetrics')).metrics
+          .find((metric) => metric.name === 'JSHeapUsedSize').value : null;
+        return { total: sizes.reduce((sum, { bytes }) => sum + bytes, 0), largest: Math.max(...sizes.map(({ bytes }) => bytes)), heap };
+      };
+      const mb = (bytes) => `${Math.round(bytes / 2 ** 20)} MB`;
+      if (b.can.cdp) {
+        await b.cdpSend('Performance.enable');
+      }
+      const watching = Date.now();
+      await new Promise((done) => setTimeout(done, 5_000));
+      const early = await sample();
+      await new Promise((done) => setTimeout(done, (endlessSeconds - 5) * 1000));
+      const late = await sample();
+      const seconds = (Date.now() - watching) / 1000;
+      const shown = await b.evaluate(() => document.getElementById('status').textContent);
+      console.log(`${engine}: endless run, the browser's processes at 5 s and ${seconds.toFixed(0)} s: ` +
+        `${mb(early.total)} and ${mb(late.total)}, the largest ${mb(early.largest)} and ${mb(late.largest)}` +
+        (late.heap === null ? '' : `; the page's JS heap ${mb(early.heap)} and ${mb(late.heap)}`) +
+        `; ${await threadFigures()}`);
+      assert.match(shown, /Running/, 'the run is still going');
+      assert.ok(late.total - early.total < 200 * 2 ** 20, `the browser grew ${mb(late.total - early.total)} in ${seconds - 5} s`);
+      assert.ok(late.largest < 1024 * 2 ** 20, `a process of the browser holds ${mb(late.largest)}`);
+      await newRun();
     });
 
     it('usable at a phone\'s width', async (t) => {
@@ -370,6 +567,136 @@ for (const engine of selected) {
       await b.screenshot(join(shots, `phone-${engine}.png`));
       await b.viewport(900, 700);
       width = await b.evaluate(() => window.innerWidth);
+    });
+
+    it('keeps a strict Content-Security-Policy, and nothing breaks it', async (t) => {
+      const html = readFileSync(join(pageDir, 'index.html'), 'utf8');
+      const meta = /<meta http-equiv="Content-Security-Policy" content="([^"]+)">/.exec(html);
+      assert.ok(meta, 'index.html has the policy in a meta element');
+      const policy = new Map(meta[1].split(';').map((part) => part.trim().split(/\s+/)).map(([name, ...values]) => [name, values]));
+      assert.ok(['\'self\'', '\'none\''].includes(policy.get('default-src')?.join(' ')), 'default-src is \'self\' or \'none\'');
+      for (const name of ['script-src', 'worker-src', 'style-src', 'default-src']) {
+        for (const value of policy.get(name) ?? []) {
+          assert.ok(!['\'unsafe-inline\'', '\'unsafe-eval\'', 'blob:', 'data:', '*'].includes(value), `${name} allows ${value}`);
+        }
+      }
+      assert.ok(policy.get('script-src')?.includes('\'wasm-unsafe-eval\''), 'the program may be compiled');
+      assert.doesNotMatch(html, /<script(?![^>]*\bsrc=)[^>]*>/, 'an inline script');
+      assert.doesNotMatch(html, /<style|\sstyle=|\son[a-z]+=/, 'inline style or handler');
+
+      // Violations seen from before the page's first script; WebKit's
+      // WebDriver cannot run a script first, so there from the load on.
+      const listen = () => {
+        window.violations = [];
+        document.addEventListener('securitypolicyviolation', (event) =>
+          window.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+      };
+      if (b.can.preload) {
+        await b.preload(listen);
+      } else {
+        t.diagnostic('WebKit: violations during the load itself are not seen');
+      }
+      await fresh();
+      if (!b.can.preload) {
+        await b.evaluate(listen);
+      }
+      await waitForPrompt();
+      await b.type('2 10 20');
+      await b.press('Enter');
+      await waitForScreenEnd('crop no. 1\n');
+      await b.press('Control+D');
+      await waitForFinish();
+      await newRun();
+      assert.deepEqual(await b.evaluate(() => window.violations), [], 'violations of the policy');
+      // The policy is in force: an inline script is refused, and seen so.
+      const ran = await b.evaluate(async () => {
+        const script = document.createElement('script');
+        script.textContent = 'window.inlineRan = true;';
+        document.head.append(script);
+        await new Promise((done) => setTimeout(done, 100));
+        return window.inlineRan === true;
+      });
+      assert.equal(ran, false, 'an inline script ran');
+      await b.waitFor(() => window.violations.length > 0, null, 5_000);
+      // Firefox reports the refusal as an error in the page too.
+      b.pageErrors.splice(0, Infinity, ...b.pageErrors.filter((message) => !/Content.Security.Policy/i.test(message)));
+    });
+
+    it('a file chosen while the program loads runs once it has loaded', async () => {
+      const slow = await server({ hold: ['/cropcost.wasm'] });
+      await visit(`${slow.origin}/`);
+      await b.waitFor(() => /Loading/.test(document.getElementById('status').textContent));
+      const path = join(scratch, 'early.txt');
+      writeFileSync(path, '2 10 20\n3 a\n2 b\n');
+      await b.setFile('#open-file', path);
+      assert.match(await status(), /Loading/, 'the program was still loading');
+      slow.release();
+      await waitForFinish('early.txt');
+      assert.equal(await screen(), runNative('2 10 20\n3 a\n2 b\n'));
+    });
+
+    it('a failed load says so, and what did not load', async () => {
+      const worker = pageFiles().find((path) => /worker/.test(path) && !/service/.test(path));
+      const faults = [
+        { fail: '/cropcost.wasm', says: /could not be loaded/i },
+        { fail: entryScript(), says: /script did not load/i },
+        { fail: worker, says: /worker could not start/i },
+      ];
+      for (const { fail, says } of faults) {
+        await fresh({ fail: [fail] });
+        await b.waitFor((p) => new RegExp(p, 'i').test(document.body.innerText), says.source, 15_000).catch((error) => {
+          throw new Error(`${fail} missing: the page does not say ${says}`, { cause: error });
+        });
+        const shown = await visibleText();
+        assert.doesNotMatch(shown, /as a file|file:\/\//i, `${fail} missing: the page says it was opened as a file`);
+        if (fail !== worker) {
+          assert.ok(await disabled('#new-run') && await disabled('#open-file'), `${fail} missing: controls that do nothing are offered`);
+        }
+        assert.doesNotMatch(await status(), /^Running/, `${fail} missing: the page says it runs`);
+      }
+    });
+
+    it('after a first visit it opens and runs with no network', async () => {
+      const first = await fresh();
+      await waitForPrompt();
+      await b.waitFor(() => navigator.serviceWorker?.controller != null, null, 15_000);
+      await first.close();
+      await b.reload();
+      await waitForPrompt();
+      await b.type('2 10 20');
+      await b.press('Enter');
+      await waitForScreenEnd('crop no. 1\n');
+      await b.type('3 a');
+      await b.press('Enter');
+      await waitForScreenEnd('crop no. 2\n');
+      await b.press('Control+D');
+      await waitForFinish();
+      assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));
+    });
+
+    it('can be installed: a manifest with its own icons', async (t) => {
+      const html = readFileSync(join(pageDir, 'index.html'), 'utf8');
+      const link = /<link rel="manifest" href="([^"]+)">/.exec(html);
+      assert.ok(link, 'index.html links a manifest');
+      const manifest = JSON.parse(readFileSync(join(pageDir, link[1]), 'utf8'));
+      for (const field of ['name', 'short_name', 'start_url', 'display', 'icons']) {
+        assert.ok(manifest[field], `the manifest has ${field}`);
+      }
+      for (const size of [192, 512]) {
+        const icon = manifest.icons.find((i) => i.sizes === `${size}x${size}` && i.type === 'image/png');
+        assert.ok(icon, `a ${size} px PNG icon`);
+        const png = readFileSync(join(pageDir, icon.src));
+        assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [size, size], `${icon.src} is ${size} px square`);
+      }
+      if (!b.can.cdp) {
+        t.diagnostic(`${engine} has no installability check a test can ask: the manifest and icons checked alone`);
+        return;
+      }
+      await fresh();
+      await waitForPrompt();
+      await b.waitFor(() => navigator.serviceWorker?.controller != null, null, 15_000);
+      const { installabilityErrors } = await b.cdpSend('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, [], 'Chromium\'s installability errors');
     });
 
     // Chromium and WebKit run no module script from file://; Firefox does,
