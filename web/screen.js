@@ -1,12 +1,12 @@
 // The screen: what the dialogue showed, the program's output and the lines
 // entered, in order, as a terminal shows them. The worker's feed
 // (screen-feed.js) sends a head, which only grows, and a tail, which it
-// replaces whole once the part between is left out; both hold a bounded
+// replaces whole once the part it held is left out; both hold a bounded
 // number of bytes, so that the page's memory and work per frame stay bounded
 // whatever the program writes. The text is laid out in blocks of whole lines,
 // each a <div> that the browser lays out only while it is in view
-// (content-visibility), and a line is never cut: a long one is a block of its
-// own. The page is brought up to date once per animation frame, the newest
+// (content-visibility); a line is not split across blocks (a long one is a
+// block of its own), so that it copies as one line. The page is brought up to date once per animation frame, the newest
 // blocks first, for at most FRAME_WORK ms of script a frame, so that no
 // frame takes long (the layout that follows costs less: a block out of view
 // is not laid out).
