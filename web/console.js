@@ -121,42 +121,76 @@ export class Console {
 
   // A worker ready for a new dialogue: the one there if it is idle, else a
   // new one (a run, or a save, cannot be stopped but by ending its worker).
+  // The new one was started ahead, while the page was last known to be
+  // online, so that a page once loaded never needs the network to run,
+  // even before its service worker has taken over.
   workerFor() {
-    if (this.worker && !this.running && !this.saving) {
+    if (this.worker && !this.busy) {
       return this.worker;
     }
     this.worker?.terminate();
+    const next = this.spare && !this.spare.failed ? this.spare : this.startWorker();
+    this.spare = this.startWorker();
+    this.worker = next.worker;
+    this.workerState = next;
+    this.busy = false;
+    if (next.failed) {
+      this.workerFailed(next.failed);
+    } else if (next.ready) {
+      this.workerReady(next.ready);
+    }
+    return this.worker;
+  }
+
+  startWorker() {
     const worker = new Worker(WORKER, { type: 'module' });
-    this.worker = worker;
-    this.workerReady = false;
+    const state = { worker, ready: null, failed: null };
+    const fail = (why) => {
+      state.failed ??= why;
+      if (worker === this.worker) {
+        this.workerFailed(why);
+      }
+    };
     worker.addEventListener('message', ({ data }) => {
+      if (data.type === 'ready') {
+        state.ready = data;
+      }
       if (worker === this.worker) {
         this.heard(data);
       }
     });
     worker.addEventListener('error', (event) => {
       event.preventDefault();
-      if (worker === this.worker) {
-        this.workerFailed(event.message || `${WORKER.pathname.split('/').pop()} did not load`);
-      }
+      fail(event.message || `${WORKER.pathname.split('/').pop()} did not load`);
     });
     worker.postMessage({ type: 'module', module: this.module });
     setTimeout(() => {
-      if (worker === this.worker && !this.workerReady) {
-        this.workerFailed(`it did not answer within ${WORKER_START_LIMIT / 1000} s`);
+      if (!state.ready) {
+        fail(`it did not answer within ${WORKER_START_LIMIT / 1000} s`);
       }
     }, WORKER_START_LIMIT);
-    return worker;
+    return state;
+  }
+
+  // Where Save writes, as the worker found when it started.
+  workerReady({ storage, reason }) {
+    this.screen.saveKeepsAll = storage === 'file';
+    // Where Save writes: 'file' (OPFS) or 'memory' (at most 64 MiB).
+    this.saveButton.dataset.storage = storage;
+    this.saveButton.title = storage === 'file' ? '' : 'Saves at most the first 64 MiB of a transcript: ' +
+      `this browser gives the page no file storage (${reason}).`;
   }
 
   workerFailed(why) {
+    const started = this.workerState?.ready;
     this.worker?.terminate();
     this.worker = null;
     this.running = false;
+    this.busy = false;
     this.setInputOpen(false);
     this.saveButton.disabled = true;
     this.screen.screen.removeAttribute('aria-busy');
-    this.say(`The page's worker ${this.workerReady ? 'failed' : 'could not start'}: ${why}. It runs the program: ` +
+    this.say(`The page's worker ${started ? 'failed' : 'could not start'}: ${why}. It runs the program: ` +
       'New run tries again; reloading the page may help.');
   }
 
@@ -257,19 +291,13 @@ export class Console {
     this.screen.screen.setAttribute('aria-busy', 'true');
     this.say(this.fileName ? `Running on ${this.fileName}…` : 'Running…');
     const message = { type: 'run', dialogue: this.dialogue, input: typed, ended: this.ended };
+    this.busy = true;
     this.worker.postMessage(message, typed ? [typed.buffer] : []);
   }
 
   heard(data) {
     if (data.type === 'ready') {
-      this.workerReady = true;
-      this.screen.saveKeepsAll = data.storage === 'file';
-      // Where Save writes: 'file' (OPFS) or 'memory' (at most 64 MiB).
-      this.saveButton.dataset.storage = data.storage;
-      if (data.storage !== 'file') {
-        this.saveButton.title = 'Saves at most the first 64 MiB of a transcript: this browser gives the page ' +
-          `no file storage (${data.reason}).`;
-      }
+      this.workerReady(data);
       return;
     }
     if (data.type === 'failed') {
@@ -278,6 +306,11 @@ export class Console {
     }
     if (data.dialogue !== this.dialogue) {
       return;
+    }
+    if (data.type === 'done' || data.type === 'saved') {
+      // The worker is free for a new dialogue, even while the page still
+      // lays out what it sent.
+      this.busy = false;
     }
     if (data.type === 'screen') {
       this.screen.take(data);
@@ -346,6 +379,7 @@ export class Console {
     this.saving = true;
     this.saveButton.disabled = true;
     this.say('Saving the transcript…');
+    this.busy = true;
     this.worker.postMessage({ type: 'save', dialogue: this.dialogue });
   }
 
