@@ -275,16 +275,27 @@ function processTree(root) {
   return tree;
 }
 
-// Resident memory of each process, in bytes.
-export function residentSizes(pids) {
+// The memory of each process, in bytes: its proportional set size, which
+// shares the pages several processes map among them, so that a sum over the
+// browser's processes counts each page once; its resident size where the
+// kernel gives no PSS.
+export function memorySizes(pids) {
   const sizes = [];
   for (const pid of pids) {
     try {
-      const status = readFileSync(`/proc/${pid}/status`, 'latin1');
-      const name = /^Name:\s*(.*)$/m.exec(status)[1];
-      const rss = /^VmRSS:\s*(\d+) kB$/m.exec(status);
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'latin1');
+      const pss = /^Pss:\s*(\d+) kB$/m.exec(rollup);
+      if (pss) {
+        sizes.push({ pid, bytes: Number(pss[1]) * 1024 });
+        continue;
+      }
+    } catch {
+      // no smaps_rollup, or gone meanwhile
+    }
+    try {
+      const rss = /^VmRSS:\s*(\d+) kB$/m.exec(readFileSync(`/proc/${pid}/status`, 'latin1'));
       if (rss) {
-        sizes.push({ pid, name, bytes: Number(rss[1]) * 1024 });
+        sizes.push({ pid, bytes: Number(rss[1]) * 1024 });
       }
     } catch {
       // gone meanwhile
