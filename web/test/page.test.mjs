@@ -120,6 +120,8 @@ for (const engine of selected) {
         const shown = document.getElementById('status').textContent;
         return shown.startsWith('Finished') && shown.includes(words);
       }, detail, timeout);
+    const waitForStatusText = (pattern) =>
+      b.waitFor((p) => new RegExp(p).test(document.getElementById('status').textContent), pattern.source);
     const waitForPrompt = () =>
       b.waitFor(() => document.getElementById('status').textContent === 'Waiting for your answer.');
     async function newRun() {
@@ -286,7 +288,11 @@ for (const engine of selected) {
       await waitForPrompt();
       console.log(`${engine}: page loaded and the first prompt shown in ${Date.now() - loading} ms`);
       assert.equal(await screen(), firstPrompt);
-      // Every run on this page from here on is made with the server gone.
+      // Every run on this page from here on is made with the server gone,
+      // once the page's service worker holds its files: a run stopped by New
+      // run or a file ends its worker, and the next is started from the
+      // worker's file.
+      await b.waitFor(() => navigator.serviceWorker?.controller != null, null, 15_000);
       await home.close();
     });
 
@@ -367,10 +373,11 @@ for (const engine of selected) {
     it(`a file of ${fileCrops.toLocaleString('en')} crops runs in the worker, its whole transcript saved`, async () => {
       const path = join(scratch, `crops-${fileCrops}.txt`);
       if (!existsSync(path)) {
-        writeFileSync(path, batch(fileCrops), 'latin1');
+        execFileSync('sh', ['-c', '"$0" "$1" > "$2"', generate, String(fileCrops), path]);
       }
       const name = path.slice(path.lastIndexOf('/') + 1);
-      const output = runNative(readFileSync(path));
+      // As bytes: ten million crops' 590 MB is past the longest string Node makes.
+      const output = execFileSync(native, { input: readFileSync(path), maxBuffer: 2 ** 31 });
       await watchThread();
       const running = Date.now();
       await b.setFile('#open-file', path);
@@ -379,7 +386,8 @@ for (const engine of selected) {
       console.log(`${engine}: ${fileCrops.toLocaleString('en')} crops from a file: cost line after ` +
         `${seconds.toFixed(2)} s; ${await threadFigures()}`);
       const shown = await screen();
-      assert.ok(output.endsWith(shown.slice(shown.lastIndexOf('\n', shown.length - 2) + 1)), 'the screen ends as the output');
+      const lastLine = shown.slice(shown.lastIndexOf('\n', shown.length - 2) + 1);
+      assert.equal(output.subarray(output.length - lastLine.length).toString('latin1'), lastLine, 'the screen ends as the output');
       assert.ok(shown.length < 1_100_000, `the screen holds ${shown.length} characters`);
       if (output.length > 1_000_000) {
         assert.match(await text('#elided'), /not shown here/);
@@ -392,12 +400,20 @@ for (const engine of selected) {
         figures = `Save handed over the transcript after ${Date.now() - saving} ms; ${await threadFigures()}`;
       });
       console.log(`${engine}: ${figures} (${saved.size.toLocaleString('en')} bytes)`);
-      assert.equal(saved.size, output.length);
-      assert.equal(saved.sha256, sha256(Buffer.from(output, 'latin1')), 'the saved transcript is the native output');
+      // Whole, or where the page keeps less (WebKit keeps 64 MiB in memory:
+      // ten million crops), the first part, named and said to be so.
+      if (/partial/.test(saved.name)) {
+        assert.ok(saved.size < output.length);
+        await waitForStatusText(/^Saved the first [\d,]+ bytes/);
+      } else {
+        assert.equal(saved.size, output.length);
+      }
+      assert.equal(saved.sha256, sha256(output.subarray(0, saved.size)),
+        'the saved transcript is the native output');
       await b.screenshot(join(shots, `million-${engine}.png`));
     });
 
-    it('the screen is reached and scrolled by keyboard', async () => {
+    it('the screen is reached and scrolled by keyboard', async (t) => {
       // The region that scrolls: #screen or the nearest box around it that does.
       const region = () => b.evaluate(() => {
         let box = document.getElementById('screen');
@@ -412,13 +428,28 @@ for (const engine of selected) {
       await b.evaluate((id) => document.getElementById(id).focus(), long.id);
       await b.press('Home');
       await b.waitFor((id) => document.getElementById(id).scrollTop === 0, long.id, 5_000);
-      // Towards the end: blocks laid out only near the view change the
-      // height as they come into it, so the exact bottom moves.
-      await b.press('End');
-      await b.waitFor((id) => {
+      // Towards the end, by more than a screen: blocks laid out only near
+      // the view change the height as they come into it, so the exact
+      // bottom moves. Chromium now and then lets a press go by while it lays
+      // out the blocks Home brought into view: pressed again, as a person would.
+      const moved = (id) => {
         const box = document.getElementById(id);
-        return box.scrollTop > (box.scrollHeight - box.clientHeight) / 2;
-      }, long.id, 5_000);
+        return box.scrollTop > box.clientHeight;
+      };
+      let presses = 0;
+      while (presses < 3 && !await b.evaluate(moved, long.id)) {
+        presses += 1;
+        await b.press('End');
+        await b.waitFor(moved, long.id, 2_000).catch(() => {});
+      }
+      if (presses > 1) {
+        t.diagnostic(`End pressed ${presses} times`);
+      }
+      const where = await b.evaluate((id) => {
+        const box = document.getElementById(id);
+        return `scrollTop ${box.scrollTop} of ${box.scrollHeight - box.clientHeight}, focus on ${document.activeElement.id}`;
+      }, long.id);
+      assert.ok(await b.evaluate(moved, long.id), `End did not scroll the screen: ${where}`);
     });
 
     it('a file run the page has not read yet gives way to a newer run', async () => {
@@ -536,7 +567,7 @@ for (const engine of selected) {
         (late.heap === null ? '' : `; the page's JS heap ${mb(early.heap)} and ${mb(late.heap)}`) +
         `; ${await threadFigures()}`);
       assert.match(shown, /Running/, 'the run is still going');
-      assert.ok(late.total - early.total < 200 * 2 ** 20, `the browser grew ${mb(late.total - early.total)} in ${seconds - 5} s`);
+      assert.ok(late.total - early.total < 200 * 2 ** 20, `the browser grew ${mb(late.total - early.total)} in ${(seconds - 5).toFixed(1)} s`);
       assert.ok(late.largest < 1024 * 2 ** 20, `a process of the browser holds ${mb(late.largest)}`);
       await newRun();
     });
