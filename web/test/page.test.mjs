@@ -154,6 +154,7 @@ for (const engine of selected) {
       await b.evaluate(() => {
         const make = URL.createObjectURL;
         window.savedBlob = null;
+        window.savedName = undefined;
         URL.createObjectURL = (blob) => {
           window.savedBlob = blob;
           URL.createObjectURL = make;
