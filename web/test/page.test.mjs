@@ -1,26 +1,32 @@
-// The page in a real browser: headless Chromium, driven by playwright-core,
-// loads it from a plain static file server on the loopback and is used as a
-// person would. Run by .ci/run as `npm test` in web/, after the release and
+// The page in real browsers, each case written once and run in every engine:
+// Chromium, Firefox and WebKit (browsers.mjs says how each is driven). Each
+// loads the page from a plain static file server on the loopback and uses it
+// as a person would. Run by .ci/run, an engine a step, after the release and
 // wasi builds:
 //
+//   CROPCOST_ENGINES    the engines, comma-separated (chromium,firefox,webkit);
+//                       WebKit needs a display (xvfb-run)
 //   CROPCOST_PAGE       the page as the wasi build lays it out (build/wasi/page)
 //   CROPCOST_NATIVE     the Linux program, whose bytes the page must show
 //                       (build/release/app/cropcost)
 //   CROPCOST_GENERATE   the batch generator (build/release/bench/cropcost_generate_batch)
 //   CROPCOST_SHOTS      where the screenshots go (build/wasi/page-test)
-//   CHROMIUM            the browser (/usr/bin/chromium, Debian's chromium)
+//   CROPCOST_FILE_CROPS the crops of the file case (1000000)
+//   CROPCOST_ENDLESS_SECONDS  how long the endless run is watched (20)
+//   CHROMIUM, FIREFOX, WEBKIT_WEBDRIVER, MINIBROWSER  the browsers (Debian's)
 //
 // Paths are taken from the repository's top; the defaults are those above.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, resolve } from 'node:path';
-import { after, before, test } from 'node:test';
+import { join, relative, resolve } from 'node:path';
+import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { chromium } from 'playwright-core';
+import { engines, launch, memorySizes } from './browsers.mjs';
+import { serve } from './server.mjs';
 
 const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 const setting = (name, fallback) => resolve(top, process.env[name] ?? fallback);
@@ -28,14 +34,31 @@ const pageDir = setting('CROPCOST_PAGE', 'build/wasi/page');
 const native = setting('CROPCOST_NATIVE', 'build/release/app/cropcost');
 const generate = setting('CROPCOST_GENERATE', 'build/release/bench/cropcost_generate_batch');
 const shots = setting('CROPCOST_SHOTS', 'build/wasi/page-test');
-const browserPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
-
-const pageFiles = ['/index.html', '/cropcost.css', '/cropcost.js', '/cropcost.wasm'];
-const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const fileCrops = Number(process.env.CROPCOST_FILE_CROPS ?? 1_000_000);
+const endlessSeconds = Number(process.env.CROPCOST_ENDLESS_SECONDS ?? 20);
+const selected = (process.env.CROPCOST_ENGINES ?? engines.join(',')).split(',').filter(Boolean);
 
 const scratch = mkdtempSync(join(tmpdir(), 'cropcost-page-'));
 const runNative = (input) => execFileSync(native, { input, maxBuffer: 1 << 30 }).toString('latin1');
 const batch = (crops) => execFileSync(generate, [String(crops)], { maxBuffer: 1 << 30 }).toString('latin1');
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+const firstPrompt = 'enter num of crops, and pre and prepre rain\n';
+
+// Every file of the page, as paths of its server ('/index.html', ...).
+function pageFiles(dir = pageDir) {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name);
+    return statSync(path).isDirectory() ? pageFiles(path) : [`/${relative(pageDir, path)}`];
+  });
+}
+
+// The page's entry script, the module that index.html loads.
+function entryScript() {
+  const html = readFileSync(join(pageDir, 'index.html'), 'utf8');
+  const script = /<script type="module" src="([^"]+)"/.exec(html);
+  assert.ok(script, 'index.html loads a module script');
+  return `/${script[1].replace(/^\.?\//, '')}`;
+}
 
 // The README's session: the program's lines and the typed ones, in order.
 function readmeSession() {
@@ -58,207 +81,689 @@ function typedScreen(typed) {
   return screen;
 }
 
-let server;
-let origin;
-const served = [];
-let browser;
-let page;
-const requests = [];
+after(() => rmSync(scratch, { recursive: true, force: true }));
 
-before(async () => {
-  server = createServer((request, response) => {
-    const path = request.url === '/' ? '/index.html' : request.url;
-    served.push(path);
-    if (!pageFiles.includes(path)) {
-      response.writeHead(404).end();
-      return;
+for (const engine of selected) {
+  describe(engine, () => {
+    let b;
+    let home;
+    const servers = [];
+    const visited = [];
+    let started;
+    let cases = 0;
+
+    // A server of the page's folder, closed at the end.
+    async function server(options) {
+      const s = await serve(pageDir, options);
+      servers.push(s);
+      return s;
     }
-    response.writeHead(200, { 'content-type': types[extname(path)] });
-    response.end(readFileSync(join(pageDir, path)));
-  });
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  origin = `http://127.0.0.1:${server.address().port}`;
-  // The flags keep Chromium's own traffic (updates, sync, field trials) off.
-  browser = await chromium.launch({
-    executablePath: browserPath,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
-  const context = await browser.newContext({ viewport: { width: 900, height: 700 }, acceptDownloads: true });
-  page = await context.newPage();
-  context.on('request', (request) => requests.push(request.url()));
-  page.on('pageerror', (error) => assert.fail(`error in the page: ${error.message}`));
-  mkdirSync(shots, { recursive: true });
-});
 
-after(async () => {
-  await browser?.close();
-  server?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
-
-const screen = () => page.locator('#screen').textContent();
-const status = () => page.locator('#status').textContent();
-const waitForScreenEnd = (text) =>
-  page.waitForFunction((end) => document.getElementById('screen').textContent.endsWith(end), text);
-const waitForFinish = (detail = '') =>
-  page.waitForFunction((words) => {
-    const text = document.getElementById('status').textContent;
-    return text.startsWith('Finished') && text.includes(words);
-  }, detail, { timeout: 120_000 });
-
-async function newRun() {
-  await page.click('#new-run');
-  await waitForScreenEnd('enter num of crops, and pre and prepre rain\n');
-}
-
-test('loads from a static server and needs it no more', async () => {
-  const started = Date.now();
-  await page.goto(`${origin}/`);
-  await page.waitForFunction(() => document.getElementById('status').textContent === 'Waiting for your answer.');
-  console.log(`page loaded and the first prompt shown in ${Date.now() - started} ms`);
-  assert.equal(await screen(), 'enter num of crops, and pre and prepre rain\n');
-  // Everything below runs with the server gone.
-  const closed = new Promise((done) => server.close(done));
-  server.closeAllConnections();
-  await closed;
-});
-
-test('the README session typed key by key gives its transcript', async () => {
-  const session = readmeSession();
-  const lines = session.match(/[^\n]*\n/g);
-  for (const line of lines) {
-    if (/^(enter |cost=)/.test(line)) {
-      await waitForScreenEnd(line);
-      continue;
+    // Loads a page, first noting what the one before asked for.
+    async function visit(url) {
+      await noteResources();
+      await b.goto(url);
     }
-    await page.keyboard.type(line.slice(0, -1), { delay: 5 });
-    await page.keyboard.press('Enter');
-  }
-  await waitForFinish();
-  assert.equal(await screen(), session);
-  assert.match(await status(), /exit status 0/);
-  assert.ok(await page.locator('#line').isDisabled(), 'the cost line ends the run');
-  await page.screenshot({ path: join(shots, 'page.png') });
-});
+    async function noteResources() {
+      visited.push(...await b.evaluate(() =>
+        performance.getEntriesByType('resource').map((entry) => entry.name)).catch(() => []));
+    }
 
-test('Backspace erases, and Ctrl-D ends the input as at a terminal', async () => {
-  await newRun();
-  await page.keyboard.type('2 10 2x');
-  await page.keyboard.press('Backspace');
-  await page.keyboard.type('0');
-  await page.keyboard.press('Enter');
-  await waitForScreenEnd('crop no. 1\n');
-  await page.keyboard.type('3 a');
-  await page.keyboard.press('Enter');
-  await waitForScreenEnd('crop no. 2\n');
-  // Ctrl-D on an empty line: the second crop reuses the first, then the cost.
-  await page.keyboard.press('Control+D');
-  await waitForFinish();
-  assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));
-
-  // Ctrl-D after part of a line hands that part over, and the input goes on.
-  await newRun();
-  await page.keyboard.type('0 1');
-  await page.keyboard.press('Control+D');
-  await waitForScreenEnd('rain\n0 1');
-  assert.ok(await page.locator('#line').isEnabled(), 'the input is still open');
-  await page.keyboard.type(' 2');
-  await page.keyboard.press('Enter');
-  await waitForFinish();
-  assert.equal(await screen(), typedScreen('0 1 2\n'));
-
-  // The button at the first prompt: no crops, and nothing read.
-  await newRun();
-  await page.click('#end-input');
-  await waitForFinish();
-  assert.equal(await screen(), runNative(''));
-});
-
-test('a pasted 10,000-crop batch gives the native program\'s output', async () => {
-  await newRun();
-  const input = batch(10_000);
-  const output = runNative(input);
-  const firstPrompt = 'enter num of crops, and pre and prepre rain\n';
-  const started = Date.now();
-  await page.locator('#line').evaluate((line, text) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', text);
-    line.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-  }, input);
-  await waitForFinish();
-  console.log(`10,000 pasted crops: cost line on the screen after ${Date.now() - started} ms`);
-  // As typed ahead at a terminal: the lines echoed, then what the program wrote.
-  const shown = await screen();
-  assert.ok(shown === firstPrompt + input + output.slice(firstPrompt.length),
-    `the screen differs from the native program's transcript (${shown.length} and ${input.length + output.length} characters)`);
-});
-
-test('a million-crop file runs in the worker, its whole transcript saved', async () => {
-  const path = join(scratch, 'million.txt');
-  writeFileSync(path, batch(1_000_000), 'latin1');
-  const output = runNative(readFileSync(path));
-  // The longest the page's own thread was busy at once, while the program ran.
-  await page.evaluate(() => {
-    window.longestTask = 0;
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) {
-        window.longestTask = Math.max(window.longestTask, entry.duration);
+    const text = (selector) => b.evaluate((s) => document.querySelector(s)?.textContent ?? null, selector);
+    const screen = () => text('#screen');
+    const status = () => text('#status');
+    const disabled = (selector) => b.evaluate((s) => document.querySelector(s).disabled, selector);
+    const waitForScreenEnd = (end, timeout) =>
+      b.waitFor((e) => document.getElementById('screen').textContent.endsWith(e), end, timeout);
+    const waitForFinish = (detail = '', timeout = 60_000) =>
+      b.waitFor((words) => {
+        const shown = document.getElementById('status').textContent;
+        return shown.startsWith('Finished') && shown.includes(words);
+      }, detail, timeout);
+    const waitForStatusText = (pattern) =>
+      b.waitFor((p) => new RegExp(p).test(document.getElementById('status').textContent), pattern.source);
+    const waitForPrompt = () =>
+      b.waitFor(() => document.getElementById('status').textContent === 'Waiting for your answer.');
+    async function newRun() {
+      await b.click('#new-run');
+      await waitForScreenEnd(firstPrompt);
+      await waitForPrompt();
+    }
+    // Lines pasted into the answer field. Firefox gives a page's own paste
+    // event no clipboard data, so there the text goes through the clipboard
+    // and Ctrl+V, as a person pastes.
+    async function paste(pasted) {
+      if (engine === 'firefox') {
+        await b.click('#line');
+        await b.evaluate((t) => navigator.clipboard.writeText(t), pasted);
+        await b.press('Control+V');
+        return;
       }
-    }).observe({ type: 'longtask' });
+      await b.evaluate((t) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', t);
+        const line = document.getElementById('line');
+        line.focus();
+        line.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      }, pasted);
+    }
+    // The file a run of the page saves: Save clicked, the Blob handed to the
+    // browser caught on its way, and where the engine can save to a folder of
+    // ours, the file it saved too. Resolves to the bytes' SHA-256 and name.
+    async function save(caught = async () => {}) {
+      await b.evaluate(() => {
+        const make = URL.createObjectURL;
+        window.savedBlob = null;
+        window.savedName = undefined;
+        URL.createObjectURL = (blob) => {
+          window.savedBlob = blob;
+          URL.createObjectURL = make;
+          return make.call(URL, blob);
+        };
+        const click = HTMLAnchorElement.prototype.click;
+        HTMLAnchorElement.prototype.click = function saved() {
+          window.savedName = this.download;
+          HTMLAnchorElement.prototype.click = click;
+          click.call(this);
+        };
+      });
+      await b.click('#save');
+      await b.waitFor(() => window.savedBlob !== null && window.savedName !== undefined);
+      // Before the test's own reading of the Blob busies the page.
+      await caught();
+      const inPage = await b.evaluate(async () => {
+        const digest = await crypto.subtle.digest('SHA-256', await window.savedBlob.arrayBuffer());
+        return {
+          name: window.savedName,
+          size: window.savedBlob.size,
+          sha256: [...new Uint8Array(digest)].map((byte) => byte.toString(16).padStart(2, '0')).join(''),
+        };
+      });
+      if (b.downloads) {
+        const path = join(b.downloads, inPage.name);
+        for (const until = Date.now() + 60_000; !(existsSync(path) && statSync(path).size === inPage.size);) {
+          assert.ok(Date.now() < until, `${path} is saved`);
+          await new Promise((done) => setTimeout(done, 100));
+        }
+        assert.equal(sha256(readFileSync(path)), inPage.sha256, 'the file saved is the Blob the page made');
+        rmSync(path);
+      }
+      return inPage;
+    }
+    // The longest the page's thread was kept from running a timer, from now
+    // on, in every engine; and the longest task Chromium reports.
+    const watchThread = () => b.evaluate(() => {
+      window.lag = { longest: 0, stop: false, longtask: null };
+      const tick = () => {
+        const asked = performance.now();
+        setTimeout(() => {
+          window.lag.longest = Math.max(window.lag.longest, performance.now() - asked - 10);
+          if (!window.lag.stop) {
+            tick();
+          }
+        }, 10);
+      };
+      tick();
+      if (PerformanceObserver.supportedEntryTypes.includes('longtask')) {
+        window.lag.longtask = 0;
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) {
+            window.lag.longtask = Math.max(window.lag.longtask, entry.duration);
+          }
+        }).observe({ type: 'longtask' });
+      }
+    });
+    const threadFigures = async () => {
+      const lag = await b.evaluate(() => {
+        window.lag.stop = true;
+        return window.lag;
+      });
+      return `the page's thread late by at most ${Math.round(lag.longest)} ms` +
+        (lag.longtask === null ? '' : `; longest task ${Math.round(lag.longtask)} ms`);
+    };
+
+    // Where the keyboard is once a run has ended: somewhere to go on from,
+    // never the page's body.
+    const focused = () => b.evaluate(() => {
+      const active = document.activeElement;
+      return active && active !== document.body ? active.id || active.tagName : null;
+    });
+    // Chooses files in the page itself, each a File made there, in one go:
+    // the next comes before the page has read the one before.
+    const chooseInPage = (files, thenClick = null) => b.evaluate((list, click) => {
+      const input = document.getElementById('open-file');
+      for (const { name, line, times, head } of list) {
+        const data = new DataTransfer();
+        data.items.add(new File([head + line.repeat(times)], name, { type: 'text/plain' }));
+        input.files = data.files;
+        input.dispatchEvent(new Event('change', { bubbles: true }));
+      }
+      if (click) {
+        document.querySelector(click).click();
+      }
+    }, files, thenClick);
+    // The page's load on a server of its own, so that nothing of an earlier
+    // visit (its service worker, its cache) answers instead.
+    async function fresh(options) {
+      const s = await server(options);
+      await visit(`${s.origin}/`);
+      return s;
+    }
+    const visibleText = () => b.evaluate(() => document.body.innerText);
+
+    before(async () => {
+      started = Date.now();
+      b = await launch(engine);
+      console.log(`${engine}: ${b.version}`);
+      home = await server();
+      mkdirSync(shots, { recursive: true });
+    });
+
+    after(async () => {
+      await b?.close();
+      await Promise.all(servers.map((s) => s.close()));
+      console.log(`${engine}: ${cases} cases in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    });
+
+    // A case that fails says where the page was.
+    const it = (name, fn) => test(name, async (t) => {
+      cases += 1;
+      const errors = b.pageErrors.length;
+      try {
+        await fn(t);
+      } catch (error) {
+        const where = await b.evaluate(() => {
+          const shown = document.getElementById('screen')?.textContent ?? '';
+          return `status "${document.getElementById('status')?.textContent}", focus on ${document.activeElement?.id || document.activeElement?.tagName}, ` +
+            `screen of ${shown.length} characters: ${JSON.stringify(shown.slice(0, 120))} … ${JSON.stringify(shown.slice(-120))}`;
+        }).catch((why) => `(the page could not be read: ${why.message})`);
+        t.diagnostic(`the page: ${where}`);
+        throw error;
+      }
+      assert.deepEqual(b.pageErrors.slice(errors), [], 'errors in the page');
+    });
+
+    it('loads from a static server and needs it no more', async () => {
+      const loading = Date.now();
+      await visit(`${home.origin}/`);
+      await waitForPrompt();
+      console.log(`${engine}: page loaded and the first prompt shown in ${Date.now() - loading} ms`);
+      assert.equal(await screen(), firstPrompt);
+      // Every run on this page from here on is made with the server gone,
+      // once the page's service worker holds its files: a run stopped by New
+      // run or a file ends its worker, and the next is started from the
+      // worker's file.
+      await b.waitFor(() => navigator.serviceWorker?.controller != null, null, 15_000);
+      await home.close();
+    });
+
+    it('the README session typed key by key gives its transcript', async () => {
+      const session = readmeSession();
+      for (const line of session.match(/[^\n]*\n/g)) {
+        if (/^(enter |cost=)/.test(line)) {
+          await waitForScreenEnd(line);
+          continue;
+        }
+        await b.type(line.slice(0, -1));
+        await b.press('Enter');
+      }
+      await waitForFinish();
+      assert.equal(await screen(), session);
+      assert.match(await status(), /exit status 0/);
+      assert.ok(await disabled('#line'), 'the cost line ends the run');
+      assert.ok(await focused(), 'the keyboard is somewhere once the cost line ends the run');
+      await b.screenshot(join(shots, `page-${engine}.png`));
+    });
+
+    it('Backspace erases, and Ctrl-D ends the input as at a terminal', async () => {
+      await newRun();
+      await b.type('2 10 2x');
+      await b.press('Backspace');
+      await b.type('0');
+      await b.press('Enter');
+      await waitForScreenEnd('crop no. 1\n');
+      await b.type('3 a');
+      await b.press('Enter');
+      await waitForScreenEnd('crop no. 2\n');
+      // Ctrl-D on an empty line: the second crop reuses the first, then the cost.
+      await b.press('Control+D');
+      await waitForFinish();
+      assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));
+
+      // Ctrl-D after part of a line hands that part over, and the input goes on.
+      await newRun();
+      await b.type('0 1');
+      await b.press('Control+D');
+      await waitForScreenEnd('rain\n0 1');
+      assert.ok(!await disabled('#line'), 'the input is still open');
+      await b.type(' 2');
+      await b.press('Enter');
+      await waitForFinish();
+      assert.equal(await screen(), typedScreen('0 1 2\n'));
+
+      // The button at the first prompt: no crops, and nothing read.
+      await newRun();
+      await b.click('#end-input');
+      await waitForFinish();
+      assert.equal(await screen(), runNative(''));
+      assert.ok(await focused(), 'the keyboard is somewhere after End input');
+
+      // Ctrl-D is the key D wherever the layout puts a letter on it (here a
+      // Cyrillic one), as at a terminal.
+      await newRun();
+      await b.evaluate(() => document.getElementById('line').dispatchEvent(new KeyboardEvent('keydown',
+        { key: 'в', code: 'KeyD', ctrlKey: true, bubbles: true, cancelable: true })));
+      await waitForFinish();
+      assert.equal(await screen(), runNative(''));
+    });
+
+    it('a pasted 10,000-crop batch gives the native program\'s output', async () => {
+      await newRun();
+      const input = batch(10_000);
+      const output = runNative(input);
+      const pasting = Date.now();
+      await paste(input);
+      await waitForFinish();
+      console.log(`${engine}: 10,000 pasted crops: cost line on the screen after ${Date.now() - pasting} ms`);
+      // As typed ahead at a terminal: the lines echoed, then what the program wrote.
+      const shown = await screen();
+      assert.ok(shown === firstPrompt + input + output.slice(firstPrompt.length),
+        `the screen differs from the native program's transcript (${shown.length} and ${input.length + output.length} characters)`);
+    });
+
+    it(`a file of ${fileCrops.toLocaleString('en')} crops runs in the worker, its whole transcript saved`, async () => {
+      const path = join(scratch, `crops-${fileCrops}.txt`);
+      if (!existsSync(path)) {
+        execFileSync('sh', ['-c', '"$0" "$1" > "$2"', generate, String(fileCrops), path]);
+      }
+      const name = path.slice(path.lastIndexOf('/') + 1);
+      // As bytes: ten million crops' 590 MB is past the longest string Node makes.
+      const output = execFileSync(native, { input: readFileSync(path), maxBuffer: 2 ** 31 });
+      await watchThread();
+      const running = Date.now();
+      await b.setFile('#open-file', path);
+      await waitForFinish(name);
+      const seconds = (Date.now() - running) / 1000;
+      console.log(`${engine}: ${fileCrops.toLocaleString('en')} crops from a file: cost line after ` +
+        `${seconds.toFixed(2)} s; ${await threadFigures()}`);
+      const shown = await screen();
+      const lastLine = shown.slice(shown.lastIndexOf('\n', shown.length - 2) + 1);
+      assert.equal(output.subarray(output.length - lastLine.length).toString('latin1'), lastLine, 'the screen ends as the output');
+      assert.ok(shown.length < 1_100_000, `the screen holds ${shown.length} characters`);
+      if (output.length > 1_000_000) {
+        assert.match(await text('#elided'), /not shown here/);
+      }
+      assert.ok(await focused(), 'the keyboard is somewhere after a file run');
+      await watchThread();
+      const saving = Date.now();
+      let figures;
+      const saved = await save(async () => {
+        figures = `Save handed over the transcript after ${Date.now() - saving} ms; ${await threadFigures()}`;
+      });
+      console.log(`${engine}: ${figures} (${saved.size.toLocaleString('en')} bytes)`);
+      // Whole, or where the page keeps less (WebKit keeps 64 MiB in memory:
+      // ten million crops), the first part, named and said to be so.
+      if (/partial/.test(saved.name)) {
+        assert.ok(saved.size < output.length);
+        await waitForStatusText(/^Saved the first [\d,]+ bytes/);
+      } else {
+        assert.equal(saved.size, output.length);
+      }
+      assert.equal(saved.sha256, sha256(output.subarray(0, saved.size)),
+        'the saved transcript is the native output');
+      await b.screenshot(join(shots, `million-${engine}.png`));
+    });
+
+    it('the screen is reached and scrolled by keyboard', async (t) => {
+      // The region that scrolls: #screen or the nearest box around it that does.
+      const region = () => b.evaluate(() => {
+        let box = document.getElementById('screen');
+        while (box && !(box.scrollHeight > box.clientHeight && /auto|scroll/.test(getComputedStyle(box).overflowY))) {
+          box = box.parentElement;
+        }
+        return box && { id: box.id, tabIndex: box.tabIndex, top: box.scrollTop, end: box.scrollHeight - box.clientHeight };
+      });
+      const long = await region();
+      assert.ok(long, 'the screen of the file run scrolls');
+      assert.ok(long.id && long.tabIndex >= 0, `the scrolling region (#${long.id}) is in the tab order`);
+      await b.evaluate((id) => document.getElementById(id).focus(), long.id);
+      await b.press('Home');
+      await b.waitFor((id) => document.getElementById(id).scrollTop === 0, long.id, 5_000);
+      // Towards the end, by more than a screen: blocks laid out only near
+      // the view change the height as they come into it, so the exact
+      // bottom moves. Chromium now and then lets a press go by while it lays
+      // out the blocks Home brought into view: pressed again, as a person would.
+      const moved = (id) => {
+        const box = document.getElementById(id);
+        return box.scrollTop > box.clientHeight;
+      };
+      let presses = 0;
+      while (presses < 3 && !await b.evaluate(moved, long.id)) {
+        presses += 1;
+        await b.press('End');
+        await b.waitFor(moved, long.id, 2_000).catch(() => {});
+      }
+      if (presses > 1) {
+        t.diagnostic(`End pressed ${presses} times`);
+      }
+      const where = await b.evaluate((id) => {
+        const box = document.getElementById(id);
+        return `scrollTop ${box.scrollTop} of ${box.scrollHeight - box.clientHeight}, focus on ${document.activeElement.id}`;
+      }, long.id);
+      assert.ok(await b.evaluate(moved, long.id), `End did not scroll the screen: ${where}`);
+    });
+
+    it('a file run the page has not read yet gives way to a newer run', async () => {
+      // A file big enough that the page reads it in a later task than the choice.
+      const big = { name: 'older.txt', head: '1000000 1 2\n', line: '5 a\n', times: 1_000_000 };
+      const small = { name: 'newer.txt', head: '1 2 3\n', line: '4 b\n', times: 1 };
+      const settle = () => new Promise((done) => setTimeout(done, 2_000));
+
+      await chooseInPage([big], '#new-run');
+      await b.click('#line');
+      await b.type('0 1 2');
+      await b.press('Enter');
+      await waitForFinish();
+      await settle();
+      assert.equal(await screen(), typedScreen('0 1 2\n'), 'New run after choosing a file stays');
+      assert.doesNotMatch(await status(), /older/);
+
+      await chooseInPage([big, small]);
+      await waitForFinish('newer.txt');
+      await settle();
+      assert.equal(await screen(), runNative('1 2 3\n4 b\n'), 'the second file chosen stays');
+      assert.match(await status(), /newer\.txt/);
+    });
+
+    it('a line is never cut inside a character', async () => {
+      await newRun();
+      // Longer than any block of the screen, each emoji two UTF-16 units
+      // starting at an odd place: a cut at any even length splits one.
+      const line = `x${'\u{1F600}'.repeat(10_000)}`;
+      await b.evaluate((t) => {
+        document.getElementById('line').value = t;
+      }, line);
+      await b.press('Enter');
+      // The program reads no number there and ends.
+      await waitForFinish();
+      assert.equal(await screen(), typedScreen(`${line}\n`));
+      const cut = await b.evaluate(() => {
+        const walker = document.createTreeWalker(document.getElementById('screen'), NodeFilter.SHOW_TEXT);
+        const cuts = [];
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          if (/^[\uDC00-\uDFFF]|[\uD800-\uDBFF]$/.test(node.data)) {
+            cuts.push(node.data.length);
+          }
+        }
+        return cuts;
+      });
+      assert.deepEqual(cut, [], 'text nodes that begin or end inside a character');
+      // Selected and copied, the line is one line.
+      const copied = await b.evaluate(() => {
+        getSelection().selectAllChildren(document.getElementById('screen'));
+        const selected = getSelection().toString();
+        getSelection().removeAllRanges();
+        return selected;
+      });
+      assert.ok(copied.includes(line), 'the selected screen holds the line whole');
+    });
+
+    it('text dropped on the answer field goes in; a file dropped on the screen runs', async (t) => {
+      await newRun();
+      const cancelled = await b.evaluate(() => {
+        const data = new DataTransfer();
+        data.setData('text/plain', '1 2 3');
+        const line = document.getElementById('line');
+        const drop = new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true });
+        line.dispatchEvent(drop);
+        return drop.defaultPrevented;
+      });
+      // A page's own drop event inserts nothing; that it is left to the
+      // browser is what the page decides.
+      assert.equal(cancelled, false, 'the page cancels the drop of text on the answer field');
+      const dropped = await b.evaluate(() => {
+        const data = new DataTransfer();
+        data.items.add(new File(['2 10 20\n3 a\n2 b\n'], 'dropped.txt', { type: 'text/plain' }));
+        const drop = new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true });
+        document.getElementById('screen').dispatchEvent(drop);
+        return drop.dataTransfer.files.length;
+      });
+      if (dropped === 0) {
+        t.skip(`${engine} gives a page's own drop event no files`);
+        return;
+      }
+      await waitForFinish('dropped.txt');
+      assert.equal(await screen(), runNative('2 10 20\n3 a\n2 b\n'));
+    });
+
+    it('an endless run keeps the page\'s memory bounded and Save waits for the end', async () => {
+      await newRun();
+      await b.type('2000000000 1 1');
+      await b.press('Enter');
+      await waitForScreenEnd('crop no. 1\n');
+      await watchThread();
+      // The program then writes prompts for as long as it runs.
+      await b.press('Control+D');
+      await b.waitFor(() => document.getElementById('screen').textContent.length > 100_000);
+      assert.ok(await disabled('#save'), 'Save is offered while the run goes on');
+      const sample = async () => {
+        const sizes = memorySizes(b.processes());
+        const heap = b.can.cdp ? (await b.cdpSend('Performance.getMetrics')).metrics
+          .find((metric) => metric.name === 'JSHeapUsedSize').value : null;
+        return { total: sizes.reduce((sum, { bytes }) => sum + bytes, 0), largest: Math.max(...sizes.map(({ bytes }) => bytes)), heap };
+      };
+      const mb = (bytes) => `${Math.round(bytes / 2 ** 20)} MB`;
+      if (b.can.cdp) {
+        await b.cdpSend('Performance.enable');
+      }
+      const watching = Date.now();
+      await new Promise((done) => setTimeout(done, 5_000));
+      const early = await sample();
+      await new Promise((done) => setTimeout(done, (endlessSeconds - 5) * 1000));
+      const late = await sample();
+      const seconds = (Date.now() - watching) / 1000;
+      const shown = await b.evaluate(() => document.getElementById('status').textContent);
+      console.log(`${engine}: endless run, PSS of the browser's processes at 5 s and ${seconds.toFixed(0)} s: ` +
+        `${mb(early.total)} and ${mb(late.total)}, the largest ${mb(early.largest)} and ${mb(late.largest)}` +
+        (late.heap === null ? '' : `; the page's JS heap ${mb(early.heap)} and ${mb(late.heap)}`) +
+        `; ${await threadFigures()}`);
+      assert.match(shown, /Running/, 'the run is still going');
+      assert.ok(late.total - early.total < 200 * 2 ** 20, `the browser grew ${mb(late.total - early.total)} in ${(seconds - 5).toFixed(1)} s`);
+      assert.ok(late.largest < 1024 * 2 ** 20, `a process of the browser holds ${mb(late.largest)}`);
+      await newRun();
+    });
+
+    it('usable at a phone\'s width', async (t) => {
+      await b.viewport(360, 740);
+      let width = await b.evaluate(() => window.innerWidth);
+      if (width > 360) {
+        t.diagnostic(`${engine}'s window is no narrower than ${width} px: checked at that width`);
+      }
+      await newRun();
+      const overflow = await b.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+      assert.ok(overflow <= 0, `the page is ${overflow} px wider than the screen`);
+      for (const control of ['#line', '#end-input', '#new-run', 'label[for=open-file]', '#save']) {
+        // Within the width, and what a tap at its middle reaches.
+        const box = await b.evaluate((s) => {
+          const element = document.querySelector(s);
+          element.scrollIntoView({ block: 'center' });
+          const { left, right, top, bottom } = element.getBoundingClientRect();
+          const hit = document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
+          return { left, right, width: window.innerWidth, hit: hit && (element.contains(hit) ? s : hit.outerHTML.slice(0, 80)) };
+        }, control);
+        assert.ok(box.left >= 0 && box.right <= box.width, `${control} is within the width`);
+        assert.equal(box.hit, control, `a tap at the middle of ${control} reaches it`);
+      }
+      await b.type('1 2 4');
+      await b.press('Enter');
+      await waitForScreenEnd('crop no. 1\n');
+      await b.screenshot(join(shots, `phone-${engine}.png`));
+      await b.viewport(900, 700);
+      width = await b.evaluate(() => window.innerWidth);
+    });
+
+    it('keeps a strict Content-Security-Policy, and nothing breaks it', async (t) => {
+      const html = readFileSync(join(pageDir, 'index.html'), 'utf8');
+      const meta = /<meta http-equiv="Content-Security-Policy" content="([^"]+)">/.exec(html);
+      assert.ok(meta, 'index.html has the policy in a meta element');
+      const policy = new Map(meta[1].split(';').map((part) => part.trim().split(/\s+/)).map(([name, ...values]) => [name, values]));
+      assert.ok(['\'self\'', '\'none\''].includes(policy.get('default-src')?.join(' ')), 'default-src is \'self\' or \'none\'');
+      for (const name of ['script-src', 'worker-src', 'style-src', 'default-src']) {
+        for (const value of policy.get(name) ?? []) {
+          assert.ok(!['\'unsafe-inline\'', '\'unsafe-eval\'', 'blob:', 'data:', '*'].includes(value), `${name} allows ${value}`);
+        }
+      }
+      assert.ok(policy.get('script-src')?.includes('\'wasm-unsafe-eval\''), 'the program may be compiled');
+      assert.doesNotMatch(html, /<script(?![^>]*\bsrc=)[^>]*>/, 'an inline script');
+      assert.doesNotMatch(html, /<style|\sstyle=|\son[a-z]+=/, 'inline style or handler');
+
+      // Violations seen from before the page's first script; WebKit's
+      // WebDriver cannot run a script first, so there from the load on.
+      const listen = () => {
+        window.violations = [];
+        document.addEventListener('securitypolicyviolation', (event) =>
+          window.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+      };
+      if (b.can.preload) {
+        await b.preload(listen);
+      } else {
+        t.diagnostic('WebKit: violations during the load itself are not seen');
+      }
+      await fresh();
+      if (!b.can.preload) {
+        await b.evaluate(listen);
+      }
+      await waitForPrompt();
+      await b.type('2 10 20');
+      await b.press('Enter');
+      await waitForScreenEnd('crop no. 1\n');
+      await b.press('Control+D');
+      await waitForFinish();
+      await newRun();
+      assert.deepEqual(await b.evaluate(() => window.violations), [], 'violations of the policy');
+      // The policy is in force: an inline script is refused, and seen so.
+      const ran = await b.evaluate(async () => {
+        const script = document.createElement('script');
+        script.textContent = 'window.inlineRan = true;';
+        document.head.append(script);
+        await new Promise((done) => setTimeout(done, 100));
+        return window.inlineRan === true;
+      });
+      assert.equal(ran, false, 'an inline script ran');
+      await b.waitFor(() => window.violations.length > 0, null, 5_000);
+      // Firefox reports the refusal as an error in the page too.
+      b.pageErrors.splice(0, Infinity, ...b.pageErrors.filter((message) => !/Content.Security.Policy/i.test(message)));
+    });
+
+    it('a file chosen while the program loads runs once it has loaded', async () => {
+      const slow = await server({ hold: ['/cropcost.wasm'] });
+      await visit(`${slow.origin}/`);
+      await b.waitFor(() => /Loading/.test(document.getElementById('status').textContent));
+      const path = join(scratch, 'early.txt');
+      writeFileSync(path, '2 10 20\n3 a\n2 b\n');
+      await b.setFile('#open-file', path);
+      assert.match(await status(), /Loading/, 'the program was still loading');
+      slow.release();
+      await waitForFinish('early.txt');
+      assert.equal(await screen(), runNative('2 10 20\n3 a\n2 b\n'));
+    });
+
+    it('a failed load says so, and what did not load', async () => {
+      const worker = pageFiles().find((path) => /worker/.test(path) && !/service/.test(path));
+      const faults = [
+        { fail: '/cropcost.wasm', says: /could not be loaded/i },
+        { fail: entryScript(), says: /script did not load/i },
+        { fail: worker, says: /worker could not start/i },
+      ];
+      for (const { fail, says } of faults) {
+        await fresh({ fail: [fail] });
+        await b.waitFor((p) => new RegExp(p, 'i').test(document.body.innerText), says.source, 15_000).catch((error) => {
+          throw new Error(`${fail} missing: the page does not say ${says}`, { cause: error });
+        });
+        const shown = await visibleText();
+        assert.doesNotMatch(shown, /as a file|file:\/\//i, `${fail} missing: the page says it was opened as a file`);
+        if (fail !== worker) {
+          assert.ok(await disabled('#new-run') && await disabled('#open-file'), `${fail} missing: controls that do nothing are offered`);
+        }
+        assert.doesNotMatch(await status(), /^Running/, `${fail} missing: the page says it runs`);
+        // Firefox reports the failed load as an error in the page too.
+        b.pageErrors.splice(0, Infinity, ...b.pageErrors.filter((message) => !message.includes(fail)));
+      }
+    });
+
+    it('after a first visit it opens and runs with no network', async () => {
+      const first = await fresh();
+      await waitForPrompt();
+      await b.waitFor(() => navigator.serviceWorker?.controller != null, null, 15_000);
+      await first.close();
+      await b.reload();
+      await waitForPrompt();
+      await b.type('2 10 20');
+      await b.press('Enter');
+      await waitForScreenEnd('crop no. 1\n');
+      await b.type('3 a');
+      await b.press('Enter');
+      await waitForScreenEnd('crop no. 2\n');
+      await b.press('Control+D');
+      await waitForFinish();
+      assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));
+    });
+
+    it('can be installed: a manifest with its own icons', async (t) => {
+      const html = readFileSync(join(pageDir, 'index.html'), 'utf8');
+      const link = /<link rel="manifest" href="([^"]+)">/.exec(html);
+      assert.ok(link, 'index.html links a manifest');
+      const manifest = JSON.parse(readFileSync(join(pageDir, link[1]), 'utf8'));
+      for (const field of ['name', 'short_name', 'start_url', 'display', 'icons']) {
+        assert.ok(manifest[field], `the manifest has ${field}`);
+      }
+      for (const size of [192, 512]) {
+        const icon = manifest.icons.find((i) => i.sizes === `${size}x${size}` && i.type === 'image/png');
+        assert.ok(icon, `a ${size} px PNG icon`);
+        const png = readFileSync(join(pageDir, icon.src));
+        assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [size, size], `${icon.src} is ${size} px square`);
+      }
+      if (!b.can.cdp) {
+        t.diagnostic(`${engine} has no installability check a test can ask: the manifest and icons checked alone`);
+        return;
+      }
+      await fresh();
+      await waitForPrompt();
+      await b.waitFor(() => navigator.serviceWorker?.controller != null, null, 15_000);
+      const { installabilityErrors } = await b.cdpSend('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, [], 'Chromium\'s installability errors');
+    });
+
+    // Chromium and WebKit run no module script from file://; Firefox does,
+    // and its workers too, so there the page simply runs.
+    it('opened as a file, it runs or says to serve it', async () => {
+      await visit(`file://${join(pageDir, 'index.html')}`);
+      if (engine === 'firefox') {
+        await waitForPrompt();
+        assert.equal(await screen(), firstPrompt);
+        return;
+      }
+      await b.waitFor(() => {
+        const shown = document.body.innerText;
+        return /serve/i.test(shown) && /HTTP/.test(shown);
+      }, null, 10_000);
+      assert.match(await status(), /Loading/);
+    });
+
+    it('nothing is asked of the network but the page\'s own files', async () => {
+      await noteResources();
+      const own = new Set(['/', ...pageFiles()]);
+      const origins = servers.map((s) => s.origin);
+      const ours = (url) => origins.some((origin) => url.startsWith(`${origin}/`));
+      const fileUrl = `file://${pageDir}/`;
+      const asked = [...b.requests, ...visited];
+      const others = asked.filter((url) => !ours(url) && !url.startsWith(fileUrl) &&
+        !url.startsWith('data:') && !origins.some((origin) => url.startsWith(`blob:${origin}/`)));
+      assert.deepEqual(others, [], 'requests beyond the page');
+      for (const path of [...asked.filter(ours).map((url) => new URL(url).pathname), ...servers.flatMap((s) => s.served)]) {
+        assert.ok(own.has(path), `asked for ${path}`);
+      }
+      assert.ok(home.served.some((path) => path.endsWith('.wasm')), 'the program was fetched');
+    });
   });
-  const started = Date.now();
-  await page.setInputFiles('#open-file', path);
-  await waitForFinish('million.txt');
-  const seconds = (Date.now() - started) / 1000;
-  const longest = await page.evaluate(() => window.longestTask);
-  console.log(`a million crops from a file: cost line after ${seconds.toFixed(2)} s; ` +
-    `longest task of the page's thread ${Math.round(longest)} ms`);
-  const shown = await screen();
-  assert.ok(output.endsWith(shown.slice(shown.lastIndexOf('\n', shown.length - 2) + 1)), 'the screen ends as the output');
-  assert.ok(shown.length < 1_100_000, `the screen holds ${shown.length} characters`);
-  assert.match(await page.locator('#elided').textContent(), /lines \([\d,]+ characters\) not shown here/);
-  const download = page.waitForEvent('download');
-  await page.click('#save');
-  const saved = join(scratch, 'transcript.txt');
-  await (await download).saveAs(saved);
-  assert.ok(readFileSync(saved).equals(Buffer.from(output, 'latin1')), 'the saved transcript is the native output');
-  await page.screenshot({ path: join(shots, 'million.png') });
-});
-
-test('usable at a phone\'s width', async () => {
-  await page.setViewportSize({ width: 360, height: 740 });
-  await newRun();
-  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-  assert.ok(overflow <= 0, `the page is ${overflow} px wider than the screen`);
-  for (const control of ['#line', '#end-input', '#new-run', 'label[for=open-file]', '#save']) {
-    const box = await page.locator(control).boundingBox();
-    assert.ok(box && box.x >= 0 && box.x + box.width <= 360, `${control} is within the width`);
-  }
-  await page.keyboard.type('1 2 4');
-  await page.keyboard.press('Enter');
-  await waitForScreenEnd('crop no. 1\n');
-  await page.screenshot({ path: join(shots, 'phone.png') });
-});
-
-test('opened as a file, which Chromium will not run, it says to serve it', async () => {
-  const filePage = await page.context().newPage();
-  await filePage.goto(`file://${join(pageDir, 'index.html')}`);
-  await filePage.locator('#file-hint').waitFor({ state: 'visible', timeout: 10_000 });
-  assert.equal(await filePage.locator('#status').textContent(), 'Loading the program…');
-  await filePage.close();
-});
-
-test('nothing is asked of the network but the page\'s own files', () => {
-  const own = requests.filter((url) => url.startsWith(`${origin}/`)).map((url) => new URL(url).pathname);
-  // The worker's script is made by the page in memory (a blob: URL); the
-  // page opened as a file asks for its files alone.
-  const fileUrl = `file://${pageDir}/`;
-  const others = requests.filter((url) =>
-    !url.startsWith(`${origin}/`) && !url.startsWith(`blob:${origin}/`) && !url.startsWith(fileUrl));
-  assert.deepEqual(others, [], 'requests beyond the page');
-  for (const path of [...own, ...served]) {
-    assert.ok(path === '/' || pageFiles.includes(path), `asked for ${path}`);
-  }
-  assert.ok(served.includes('/cropcost.wasm'));
-});
+}

@@ -1,0 +1,402 @@
+// The console: the line being typed, the keys of a terminal, pasted lines,
+// files, the buttons and the status line; it hands the input to the program's
+// worker (program-worker.js) and its output to the screen (screen.js).
+import { Screen, amount } from './screen.js';
+
+const WORKER = new URL('program-worker.js', import.meta.url);
+// A worker that has not said it is ready by then is reported as failed.
+const WORKER_START_LIMIT = 10_000;
+
+export class Console {
+  constructor(document) {
+    this.document = document;
+    this.screen = new Screen(document);
+    this.consoleBox = document.getElementById('console');
+    this.line = document.getElementById('line');
+    this.status = document.getElementById('status');
+    this.endButton = document.getElementById('end-input');
+    this.newRunButton = document.getElementById('new-run');
+    this.fileInput = document.getElementById('open-file');
+    this.saveButton = document.getElementById('save');
+    this.encoder = new TextEncoder();
+    this.module = null;
+    this.worker = null;
+    // Each dialogue's number; whatever belongs to an older one is ignored.
+    this.dialogue = 0;
+    this.running = false;
+    this.finished = true;
+    this.waitingFile = null;
+    this.listen();
+    this.newRunButton.disabled = true;
+  }
+
+  // The program is compiled: the first dialogue starts, on a file chosen
+  // meanwhile if there is one.
+  loaded(module) {
+    this.module = module;
+    this.newRunButton.disabled = false;
+    const file = this.waitingFile;
+    this.waitingFile = null;
+    if (file) {
+      this.runFile(file);
+    } else {
+      this.newRun();
+    }
+  }
+
+  // The program could not be had: nothing here can run.
+  failed(message) {
+    this.waitingFile = null;
+    for (const control of [this.line, this.endButton, this.newRunButton, this.fileInput, this.saveButton]) {
+      control.disabled = true;
+    }
+    this.say(message);
+  }
+
+  listen() {
+    const document = this.document;
+    document.getElementById('entry').addEventListener('submit', (event) => {
+      event.preventDefault();
+      this.enter(`${this.line.value}\n`);
+      this.line.value = '';
+    });
+    this.line.addEventListener('keydown', (event) => {
+      // By the key's place, not its letter, so that Ctrl+D works whatever
+      // the keyboard's layout.
+      if (event.ctrlKey && !event.altKey && !event.metaKey && event.code === 'KeyD') {
+        event.preventDefault();
+        this.endOfInput();
+      } else if (event.key === 'PageUp' || event.key === 'PageDown') {
+        event.preventDefault();
+        const page = this.consoleBox.clientHeight * 0.9;
+        this.consoleBox.scrollBy(0, event.key === 'PageUp' ? -page : page);
+      }
+    });
+    // Lines pasted at once go to the program at once, as typed ahead at a
+    // terminal; a part of a line stays in the field to be finished.
+    this.line.addEventListener('paste', (event) => {
+      const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+      if (!/[\r\n]/.test(text)) {
+        return;
+      }
+      event.preventDefault();
+      const { value, selectionStart, selectionEnd } = this.line;
+      // A terminal reads a carriage return as the end of a line.
+      const typed = (value.slice(0, selectionStart) + text + value.slice(selectionEnd)).replace(/\r\n?/g, '\n');
+      const cut = typed.lastIndexOf('\n') + 1;
+      this.line.value = typed.slice(cut);
+      this.enter(typed.slice(0, cut));
+    });
+    this.endButton.addEventListener('click', () => this.endOfInput());
+    this.newRunButton.addEventListener('click', () => this.newRun());
+    this.fileInput.addEventListener('change', () => {
+      if (this.fileInput.files.length > 0) {
+        this.runFile(this.fileInput.files[0]);
+      }
+      this.fileInput.value = '';
+    });
+    // Files dropped on the console run; text dropped on the line is the
+    // browser's to insert.
+    const hasFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files');
+    this.consoleBox.addEventListener('dragover', (event) => {
+      if (hasFiles(event)) {
+        event.preventDefault();
+      }
+    });
+    this.consoleBox.addEventListener('drop', (event) => {
+      if (hasFiles(event)) {
+        event.preventDefault();
+        if (event.dataTransfer.files.length > 0 && !this.fileInput.disabled) {
+          this.runFile(event.dataTransfer.files[0]);
+        }
+      }
+    });
+    this.consoleBox.addEventListener('click', () => {
+      if (document.getSelection().isCollapsed && !this.line.disabled) {
+        this.line.focus();
+      }
+    });
+    this.saveButton.addEventListener('click', () => this.save());
+  }
+
+  // A worker ready for a new dialogue: the one there if it is idle, else a
+  // new one (a run, or a save, cannot be stopped but by ending its worker).
+  // The new one was started ahead, while the page was last known to be
+  // online, so that a page once loaded never needs the network to run,
+  // even before its service worker has taken over.
+  workerFor() {
+    if (this.worker && !this.busy) {
+      return this.worker;
+    }
+    this.worker?.terminate();
+    const next = this.spare && !this.spare.failed ? this.spare : this.startWorker();
+    this.spare = this.startWorker();
+    this.worker = next.worker;
+    this.workerState = next;
+    this.busy = false;
+    if (next.failed) {
+      this.workerFailed(next.failed);
+    } else if (next.ready) {
+      this.workerReady(next.ready);
+    }
+    return this.worker;
+  }
+
+  startWorker() {
+    const worker = new Worker(WORKER, { type: 'module' });
+    const state = { worker, ready: null, failed: null };
+    const fail = (why) => {
+      state.failed ??= why;
+      if (worker === this.worker) {
+        this.workerFailed(why);
+      }
+    };
+    worker.addEventListener('message', ({ data }) => {
+      if (data.type === 'ready') {
+        state.ready = data;
+      }
+      if (worker === this.worker) {
+        this.heard(data);
+      }
+    });
+    worker.addEventListener('error', (event) => {
+      event.preventDefault();
+      fail(event.message || `${WORKER.pathname.split('/').pop()} did not load`);
+    });
+    worker.postMessage({ type: 'module', module: this.module });
+    setTimeout(() => {
+      if (!state.ready) {
+        fail(`it did not answer within ${WORKER_START_LIMIT / 1000} s`);
+      }
+    }, WORKER_START_LIMIT);
+    return state;
+  }
+
+  // Where Save writes, as the worker found when it started.
+  workerReady({ storage, reason }) {
+    this.screen.saveKeepsAll = storage === 'file';
+    // Where Save writes: 'file' (OPFS) or 'memory' (at most 64 MiB).
+    this.saveButton.dataset.storage = storage;
+    this.saveButton.title = storage === 'file' ? '' : 'Saves at most the first 64 MiB of a transcript: ' +
+      `this browser gives the page no file storage (${reason}).`;
+  }
+
+  workerFailed(why) {
+    const started = this.workerState?.ready;
+    this.worker?.terminate();
+    this.worker = null;
+    this.running = false;
+    this.busy = false;
+    this.setInputOpen(false);
+    this.saveButton.disabled = true;
+    this.screen.screen.removeAttribute('aria-busy');
+    this.say(`The page's worker ${started ? 'failed' : 'could not start'}: ${why}. It runs the program: ` +
+      'New run tries again; reloading the page may help.');
+  }
+
+  // Starts a dialogue: a fresh program with no input yet, or with a file as
+  // its whole input.
+  begin(file) {
+    if (!this.module) {
+      return false;
+    }
+    const worker = this.workerFor();
+    this.dialogue += 1;
+    this.running = false;
+    this.again = false;
+    this.typed = [];
+    this.ended = false;
+    this.finished = false;
+    this.fileName = null;
+    this.saving = false;
+    this.screen.clear();
+    this.line.value = '';
+    worker.postMessage({ type: 'dialogue', dialogue: this.dialogue, file });
+    return true;
+  }
+
+  newRun() {
+    if (this.begin(null)) {
+      this.setInputOpen(true);
+      this.start();
+    }
+  }
+
+  // A file is the whole input of a new dialogue, as through a pipe: nothing
+  // of it is echoed. It is read by the worker, as the program asks for it.
+  runFile(file) {
+    if (!this.module) {
+      this.waitingFile = file;
+      this.say(`Loading the program; ${file.name} runs once it has loaded.`);
+      return;
+    }
+    this.begin(file);
+    this.ended = true;
+    this.fileName = file.name;
+    this.fileSize = file.size;
+    this.setInputOpen(false);
+    this.start();
+  }
+
+  // Text entered at the terminal: shown and given to the program by the
+  // worker at its next run, so that the screen and the transcript keep the
+  // same order.
+  enter(text) {
+    if (this.finished || text === '') {
+      return;
+    }
+    this.typed.push(this.encoder.encode(text));
+    this.start();
+  }
+
+  // Ctrl-D: hands over a part of a line typed so far, or on an empty line
+  // ends the input.
+  endOfInput() {
+    if (this.finished) {
+      return;
+    }
+    if (this.line.value !== '') {
+      const part = this.line.value;
+      this.line.value = '';
+      this.enter(part);
+      return;
+    }
+    this.ended = true;
+    this.setInputOpen(false);
+    this.start();
+  }
+
+  start() {
+    if (this.running) {
+      this.again = true;
+      return;
+    }
+    if (!this.worker) {
+      return;
+    }
+    let typed = null;
+    if (this.typed.length > 0) {
+      typed = new Uint8Array(this.typed.reduce((size, piece) => size + piece.length, 0));
+      let at = 0;
+      for (const piece of this.typed) {
+        typed.set(piece, at);
+        at += piece.length;
+      }
+      this.typed = [];
+    }
+    this.running = true;
+    this.again = false;
+    this.saveButton.disabled = true;
+    this.startedAt = performance.now();
+    this.screen.screen.setAttribute('aria-busy', 'true');
+    this.say(this.fileName ? `Running on ${this.fileName}…` : 'Running…');
+    const message = { type: 'run', dialogue: this.dialogue, input: typed, ended: this.ended };
+    this.busy = true;
+    this.worker.postMessage(message, typed ? [typed.buffer] : []);
+  }
+
+  heard(data) {
+    if (data.type === 'ready') {
+      this.workerReady(data);
+      return;
+    }
+    if (data.type === 'failed') {
+      this.workerFailed(data.message);
+      return;
+    }
+    if (data.dialogue !== this.dialogue) {
+      return;
+    }
+    if (data.type === 'done' || data.type === 'saved') {
+      // The worker is free for a new dialogue, even while the page still
+      // lays out what it sent.
+      this.busy = false;
+    }
+    if (data.type === 'screen') {
+      this.screen.take(data);
+    } else if (data.type === 'done') {
+      this.ran(data);
+    } else if (data.type === 'saved') {
+      this.saved(data);
+    }
+  }
+
+  async ran(data) {
+    // The screen as the run left it, before the status says so.
+    const dialogue = this.dialogue;
+    await this.screen.settled();
+    if (dialogue !== this.dialogue) {
+      return;
+    }
+    this.running = false;
+    this.screen.screen.removeAttribute('aria-busy');
+    const seconds = ((performance.now() - this.startedAt) / 1000).toFixed(2);
+    this.saveButton.disabled = this.saving;
+    if (data.failed) {
+      this.finish(`The program stopped: ${data.failed}`);
+    } else if (data.status !== null) {
+      const file = this.fileName ? ` on ${this.fileName} (${amount(this.fileSize)} bytes)` : '';
+      this.finish(`Finished with exit status ${data.status}; the last run${file} took ${seconds} s.`);
+    } else if (this.again) {
+      this.start();
+    } else {
+      this.say('Waiting for your answer.');
+    }
+  }
+
+  finish(message) {
+    this.finished = true;
+    this.setInputOpen(false);
+    this.say(message);
+  }
+
+  // Where the input closes, the focus goes on to New run rather than to the
+  // page's body.
+  setInputOpen(open) {
+    const active = this.document.activeElement;
+    const lost = !open && (active === this.line || active === this.endButton || active === this.document.body);
+    this.line.disabled = !open;
+    this.endButton.disabled = !open;
+    if (open) {
+      this.line.focus();
+    } else if (lost || !active) {
+      this.newRunButton.focus();
+    }
+  }
+
+  say(message) {
+    this.status.textContent = message;
+  }
+
+  // The worker writes the transcript and hands it over as a File of the
+  // origin-private file system (or, without one, a Blob of what it kept),
+  // which the download reads from the disk: nothing big is built on the
+  // page's thread. Lines entered meanwhile wait for it in the worker.
+  save() {
+    if (this.running || this.saving || !this.worker) {
+      return;
+    }
+    this.saving = true;
+    this.saveButton.disabled = true;
+    this.say('Saving the transcript…');
+    this.busy = true;
+    this.worker.postMessage({ type: 'save', dialogue: this.dialogue });
+  }
+
+  saved({ data, failed, size, kept, lost }) {
+    this.saving = false;
+    this.saveButton.disabled = this.running;
+    if (failed) {
+      this.say(`The transcript could not be saved: ${failed}`);
+      return;
+    }
+    const link = this.document.createElement('a');
+    link.href = URL.createObjectURL(data);
+    link.download = lost ? 'cropcost-transcript-partial.txt' : 'cropcost-transcript.txt';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
+    this.say(lost ?
+      `Saved the first ${amount(kept)} bytes of the transcript, of ${amount(size)} written: ${lost}.` :
+      `Saved the transcript (${amount(size)} bytes).`);
+  }
+}

@@ -1,0 +1,305 @@
+// One small driver per engine, so that each case of the page's test is
+// written once: Chromium and Firefox through puppeteer-core (Firefox over
+// WebDriver BiDi), WebKit (WebKitGTK's MiniBrowser) through selenium-webdriver
+// and WebKitWebDriver. Each uses the browser installed on the machine; nothing
+// is downloaded. Every driver has the same methods:
+//
+//   goto(url)                    load a page and wait for it
+//   type(text) / press(key)      keys to the focused element; key is 'Enter',
+//                                'Backspace', 'Tab' or 'Control+D'
+//   click(selector)
+//   setFile(selector, path)      choose a file in an <input type=file>
+//   evaluate(fn, ...args)        run fn in the page, resolve to its result
+//   waitFor(fn, arg, timeout)    until fn(arg) in the page is true
+//   screenshot(path) / viewport(width, height) / close()
+//   processes()                  the browser's process ids, for their memory
+//
+// and says what its engine can do beyond that in `can`: cdp (the DevTools
+// protocol), preload (a script run before the page's own), downloads (saved
+// to a folder of the test's), requests (every request the browser makes).
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import puppeteer from 'puppeteer-core';
+import { Builder, By, Key } from 'selenium-webdriver';
+
+export const engines = ['chromium', 'firefox', 'webkit'];
+
+const paths = {
+  chromium: process.env.CHROMIUM ?? '/usr/bin/chromium',
+  firefox: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
+  webkitDriver: process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver',
+  miniBrowser: process.env.MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+};
+
+// The machine's network is closed: each browser's own traffic (updates,
+// sync, telemetry, safe browsing, field trials) is turned off, so that it
+// neither waits on refused connections nor shows up among the page's requests.
+export const chromiumFlags = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-default-apps', '--disable-domain-reliability', '--metrics-recording-only'];
+
+const firefoxPrefs = (downloads) => ({
+  'app.update.auto': false,
+  'app.update.enabled': false,
+  'browser.safebrowsing.malware.enabled': false,
+  'browser.safebrowsing.phishing.enabled': false,
+  'browser.safebrowsing.downloads.enabled': false,
+  'browser.safebrowsing.blockedURIs.enabled': false,
+  'browser.safebrowsing.provider.mozilla.updateURL': '',
+  'browser.safebrowsing.provider.google4.updateURL': '',
+  'browser.search.update': false,
+  'browser.region.network.url': '',
+  'browser.topsites.contile.enabled': false,
+  'browser.newtabpage.enabled': false,
+  'browser.startup.homepage_override.mstone': 'ignore',
+  'datareporting.healthreport.uploadEnabled': false,
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'toolkit.telemetry.enabled': false,
+  'toolkit.telemetry.unified': false,
+  'toolkit.telemetry.archive.enabled': false,
+  'extensions.update.enabled': false,
+  'extensions.getAddons.cache.enabled': false,
+  'media.gmp-manager.updateEnabled': false,
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+  'network.dns.disablePrefetch': true,
+  'network.prefetch-next': false,
+  'services.settings.server': 'http://127.0.0.1:9/',
+  'geo.provider.network.url': '',
+  // Saved files go to the test's folder, without asking.
+  'browser.download.dir': downloads,
+  'browser.download.folderList': 2,
+  'browser.download.useDownloadDir': true,
+  'browser.download.always_ask_before_handling_new_types': false,
+  'browser.download.manager.showWhenStarting': false,
+  'browser.helperApps.neverAsk.saveToDisk': 'text/plain',
+});
+
+export async function launch(engine) {
+  const profile = mkdtempSync(join(tmpdir(), `cropcost-${engine}-`));
+  const downloads = join(profile, 'downloads');
+  const driver = engine === 'webkit' ? await launchWebKit(profile) : await launchPuppeteer(engine, profile, downloads);
+  const close = driver.close;
+  driver.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  driver.downloads = driver.can.downloads ? downloads : null;
+  return driver;
+}
+
+async function launchPuppeteer(engine, profile, downloads) {
+  const chromium = engine === 'chromium';
+  const browser = await puppeteer.launch({
+    browser: engine === 'firefox' ? 'firefox' : 'chrome',
+    executablePath: chromium ? paths.chromium : paths.firefox,
+    headless: true,
+    userDataDir: join(profile, 'user'),
+    args: chromium ? chromiumFlags : [],
+    extraPrefsFirefox: chromium ? undefined : firefoxPrefs(downloads),
+    downloadBehavior: { policy: 'allow', downloadPath: downloads },
+    defaultViewport: { width: 900, height: 700 },
+    protocolTimeout: 300_000,
+  });
+  const page = await browser.newPage();
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  const pageErrors = [];
+  page.on('pageerror', (error) => pageErrors.push(error.message ?? String(error)));
+  let cdp = null;
+  const keys = { Enter: 'Enter', Backspace: 'Backspace', Tab: 'Tab', Home: 'Home', End: 'End' };
+  return {
+    engine,
+    version: await browser.version(),
+    can: { cdp: chromium, preload: true, downloads: true, requests: true },
+    requests,
+    pageErrors,
+    async goto(url) {
+      await page.goto(url, { waitUntil: 'load' });
+    },
+    async reload() {
+      await page.reload({ waitUntil: 'load' });
+    },
+    type: (text) => page.keyboard.type(text, { delay: 5 }),
+    async press(key) {
+      const control = /^Control\+(\w)$/.exec(key);
+      if (control) {
+        await page.keyboard.down('Control');
+        await page.keyboard.press(`Key${control[1]}`);
+        await page.keyboard.up('Control');
+        return;
+      }
+      await page.keyboard.press(keys[key]);
+    },
+    click: (selector) => page.click(selector),
+    async setFile(selector, path) {
+      const input = await page.$(selector);
+      await input.uploadFile(path);
+    },
+    evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+    async preload(fn) {
+      await page.evaluateOnNewDocument(fn);
+    },
+    async waitFor(fn, arg, timeout = 30_000) {
+      await page.waitForFunction(fn, { timeout, polling: 50 }, arg);
+    },
+    screenshot: (path) => page.screenshot({ path }),
+    viewport: (width, height) => page.setViewport({ width, height }),
+    async cdpSend(method, params) {
+      cdp ??= await page.createCDPSession();
+      return cdp.send(method, params);
+    },
+    processes: () => processTree(browser.process().pid),
+    close: () => browser.close(),
+  };
+}
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const { port } = server.address();
+  await new Promise((done) => server.close(done));
+  return port;
+}
+
+// WebKitGTK's MiniBrowser, started by WebKitWebDriver. It needs a display:
+// run the test under xvfb-run. Its window cannot be narrower than its
+// toolbar allows, and WebDriver classic has no way to run a script before the
+// page's own, to see the browser's requests, or to say where a download goes.
+async function launchWebKit(profile) {
+  if (!process.env.DISPLAY) {
+    throw new Error('WebKit needs a display: run the test under xvfb-run');
+  }
+  const port = await freePort();
+  const server = spawn(paths.webkitDriver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const exited = new Promise((done) => server.once('exit', done));
+  let driver;
+  for (let tries = 0; ; ++tries) {
+    try {
+      driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': { binary: paths.miniBrowser, args: ['--automation'] },
+      }).build();
+      break;
+    } catch (error) {
+      if (tries === 50) {
+        server.kill();
+        throw error;
+      }
+      await new Promise((done) => setTimeout(done, 100));
+    }
+  }
+  await driver.manage().setTimeouts({ script: 300_000, pageLoad: 60_000 });
+  await driver.manage().window().setRect({ width: 900, height: 800 });
+  const run = (fn, args) => driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
+  const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Home: Key.HOME, End: Key.END };
+  return {
+    engine: 'webkit',
+    version: await run(() => navigator.userAgent, []),
+    can: { cdp: false, preload: false, downloads: false, requests: false },
+    requests: [],
+    pageErrors: [],
+    goto: (url) => driver.get(url),
+    reload: () => driver.navigate().refresh(),
+    type: (text) => driver.actions().sendKeys(text).perform(),
+    async press(key) {
+      const actions = driver.actions();
+      const control = /^Control\+(\w)$/.exec(key);
+      if (control) {
+        await actions.keyDown(Key.CONTROL).sendKeys(control[1].toLowerCase()).keyUp(Key.CONTROL).perform();
+        return;
+      }
+      await actions.sendKeys(keys[key]).perform();
+    },
+    // Brought to the middle of the view first: clicked at the edge of
+    // MiniBrowser's view, an element is covered by the window's own parts.
+    async click(selector) {
+      const element = await driver.findElement(By.css(selector));
+      await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', element);
+      await element.click();
+    },
+    async setFile(selector, path) {
+      await (await driver.findElement(By.css(selector))).sendKeys(path);
+    },
+    evaluate: (fn, ...args) => run(fn, args),
+    async waitFor(fn, arg, timeout = 30_000) {
+      const until = Date.now() + timeout;
+      while (!(await run(fn, [arg]))) {
+        if (Date.now() > until) {
+          throw new Error(`waited ${timeout} ms for ${String(fn).slice(0, 200)}`);
+        }
+        await new Promise((done) => setTimeout(done, 50));
+      }
+    },
+    async screenshot(path) {
+      writeFileSync(path, await driver.takeScreenshot(), 'base64');
+    },
+    async viewport(width, height) {
+      await driver.manage().window().setRect({ width, height: height + 60 });
+    },
+    processes: () => processTree(server.pid),
+    async close() {
+      await driver.quit().catch(() => {});
+      server.kill();
+      await exited;
+    },
+  };
+}
+
+// A process and all its descendants, from /proc.
+function processTree(root) {
+  const parents = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) {
+      continue;
+    }
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'latin1');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = [root];
+  for (let i = 0; i < tree.length; ++i) {
+    for (const [pid, parent] of parents) {
+      if (parent === tree[i]) {
+        tree.push(pid);
+      }
+    }
+  }
+  return tree;
+}
+
+// The memory of each process, in bytes: its proportional set size, which
+// shares the pages several processes map among them, so that a sum over the
+// browser's processes counts each page once; its resident size where the
+// kernel gives no PSS.
+export function memorySizes(pids) {
+  const sizes = [];
+  for (const pid of pids) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'latin1');
+      const pss = /^Pss:\s*(\d+) kB$/m.exec(rollup);
+      if (pss) {
+        sizes.push({ pid, bytes: Number(pss[1]) * 1024 });
+        continue;
+      }
+    } catch {
+      // no smaps_rollup, or gone meanwhile
+    }
+    try {
+      const rss = /^VmRSS:\s*(\d+) kB$/m.exec(readFileSync(`/proc/${pid}/status`, 'latin1'));
+      if (rss) {
+        sizes.push({ pid, bytes: Number(rss[1]) * 1024 });
+      }
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return sizes;
+}

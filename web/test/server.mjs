@@ -1,0 +1,58 @@
+// A plain static file server on the loopback, as any static host: the
+// page's folder, no headers beyond the type. A case can have some of its
+// files fail (404) or held back until released (a stalled load).
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+
+const types = {
+  '.html': 'text/html',
+  '.css': 'text/css',
+  '.js': 'text/javascript',
+  '.mjs': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.ico': 'image/x-icon',
+  '.txt': 'text/plain',
+};
+
+export async function serve(dir, { fail = [], hold = [] } = {}) {
+  const served = [];
+  const held = [];
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, 'http://host').pathname;
+    const name = path === '/' ? '/index.html' : path;
+    served.push(path);
+    const file = join(dir, normalize(name));
+    if (fail.includes(name) || !file.startsWith(dir) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    const send = () => {
+      response.writeHead(200, { 'content-type': types[extname(name)] ?? 'application/octet-stream' });
+      response.end(readFileSync(file));
+    };
+    if (hold.includes(name)) {
+      held.push(send);
+    } else {
+      send();
+    }
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    served,
+    held: () => held.length,
+    release() {
+      held.splice(0).forEach((send) => send());
+    },
+    async close() {
+      const closed = new Promise((done) => server.close(done));
+      server.closeAllConnections();
+      await closed;
+    },
+  };
+}
