@@ -26,11 +26,12 @@
 
 namespace {
 
-enum class Fault { none, eintr, eagain, short_calls, eio_after, enospc_after, fail };
+enum class Fault { none, eintr, eagain, short_calls, fail_after, fail };
 
 struct Plan {
     Fault fault = Fault::none;
     std::size_t bytes = 0;  // the N of short:N and of the -after:N faults
+    int error = 0;          // what an -after:N fault fails with
 };
 
 Plan plan_from(const char* variable) {
@@ -55,11 +56,9 @@ Plan plan_from(const char* variable) {
         plan.fault = Fault::short_calls;
         plan.bytes = number_after();
     } else if (starts_with("eio-after:")) {
-        plan.fault = Fault::eio_after;
-        plan.bytes = number_after();
+        plan = {Fault::fail_after, number_after(), EIO};
     } else if (starts_with("enospc-after:")) {
-        plan.fault = Fault::enospc_after;
-        plan.bytes = number_after();
+        plan = {Fault::fail_after, number_after(), ENOSPC};
     } else {
         // A typo would otherwise test nothing and pass.
         static const char message[] = "fault_injector: unknown fault\n";
@@ -101,15 +100,37 @@ bool inject(const Plan& plan, unsigned& calls, std::size_t& size) {
     }
 }
 
-// The -after:N faults: false, with errno set to `error`, once N bytes have
-// passed; until then `size` cut to what is left of the N.
-bool within(const Plan& plan, std::size_t passed, std::size_t& size, int error) {
+// The -after:N faults: false, with errno set, once N bytes have passed;
+// until then `size` cut to what is left of the N.
+bool within(const Plan& plan, std::size_t passed, std::size_t& size) {
     if (passed >= plan.bytes) {
-        errno = error;
+        errno = plan.error;
         return false;
     }
     size = size < plan.bytes - passed ? size : plan.bytes - passed;
     return true;
+}
+
+// A standard stream's faults, and what has passed through it.
+struct Stream {
+    Plan plan;
+    unsigned calls = 0;
+    std::size_t passed = 0;
+};
+
+// One read() or write() of `size` bytes at most, made by `call` unless a
+// fault stands in for it.
+template <typename Call>
+ssize_t transfer(Stream& stream, std::size_t size, Call call) {
+    if (stream.plan.fault == Fault::fail_after ? !within(stream.plan, stream.passed, size)
+                                               : inject(stream.plan, stream.calls, size)) {
+        return -1;
+    }
+    const ssize_t moved = call(size);
+    if (moved > 0) {
+        stream.passed += static_cast<std::size_t>(moved);
+    }
+    return moved;
 }
 
 }  // namespace
@@ -118,38 +139,20 @@ extern "C" {
 
 ssize_t read(int fd, void* buffer, size_t size) {
     static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
-    static const Plan plan = plan_from("CROPCOST_FAULT_READ");
-    static unsigned calls = 0;
-    static std::size_t delivered = 0;
+    static Stream input{plan_from("CROPCOST_FAULT_READ")};
     if (fd != STDIN_FILENO) {
         return real(fd, buffer, size);
     }
-    if (plan.fault == Fault::eio_after ? !within(plan, delivered, size, EIO) : inject(plan, calls, size)) {
-        return -1;
-    }
-    const ssize_t got = real(fd, buffer, size);
-    if (got > 0) {
-        delivered += static_cast<std::size_t>(got);
-    }
-    return got;
+    return transfer(input, size, [&](std::size_t most) { return real(fd, buffer, most); });
 }
 
 ssize_t write(int fd, const void* buffer, size_t size) {
     static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
-    static const Plan plan = plan_from("CROPCOST_FAULT_WRITE");
-    static unsigned calls = 0;
-    static std::size_t taken = 0;
+    static Stream output{plan_from("CROPCOST_FAULT_WRITE")};
     if (fd != STDOUT_FILENO) {
         return real(fd, buffer, size);
     }
-    if (plan.fault == Fault::enospc_after ? !within(plan, taken, size, ENOSPC) : inject(plan, calls, size)) {
-        return -1;
-    }
-    const ssize_t put = real(fd, buffer, size);
-    if (put > 0) {
-        taken += static_cast<std::size_t>(put);
-    }
-    return put;
+    return transfer(output, size, [&](std::size_t most) { return real(fd, buffer, most); });
 }
 
 int poll(pollfd* fds, nfds_t count, int timeout) {
