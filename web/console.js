@@ -7,6 +7,18 @@ const WORKER = new URL('program-worker.js', import.meta.url);
 // A worker that has not said it is ready by then is reported as failed.
 const WORKER_START_LIMIT = 10_000;
 
+// Why a script at `url` did not load, as far as its server says: the error
+// event of a worker that did not load says nothing.
+async function notLoaded(url) {
+  const name = url.pathname.split('/').pop();
+  try {
+    const response = await fetch(url, { cache: 'no-store' });
+    return response.ok ? `${name} did not load` : `${name} answered ${response.status} ${response.statusText}`.trim();
+  } catch (error) {
+    return `${name} did not load, and could not be fetched (${error.message})`;
+  }
+}
+
 export class Console {
   constructor(document) {
     this.document = document;
@@ -21,6 +33,9 @@ export class Console {
     this.encoder = new TextEncoder();
     this.module = null;
     this.worker = null;
+    // Runs and saves sent to the worker and not yet answered: a worker with
+    // any is busy, and a new dialogue ends it rather than queue behind them.
+    this.pending = 0;
     // Each dialogue's number; whatever belongs to an older one is ignored.
     this.dialogue = 0;
     this.running = false;
@@ -125,19 +140,24 @@ export class Console {
   // online, so that a page once loaded never needs the network to run,
   // even before its service worker has taken over.
   workerFor() {
-    if (this.worker && !this.busy) {
+    if (this.worker && this.pending === 0) {
       return this.worker;
     }
+    const ended = this.worker !== null;
     this.worker?.terminate();
     const next = this.spare && !this.spare.failed ? this.spare : this.startWorker();
     this.spare = this.startWorker();
     this.worker = next.worker;
     this.workerState = next;
-    this.busy = false;
+    this.pending = 0;
     if (next.failed) {
       this.workerFailed(next.failed);
     } else if (next.ready) {
       this.workerReady(next.ready);
+    }
+    if (ended) {
+      // The file of a save it was writing is the new one's to remove.
+      this.worker.postMessage({ type: 'sweep' });
     }
     return this.worker;
   }
@@ -159,9 +179,9 @@ export class Console {
         this.heard(data);
       }
     });
-    worker.addEventListener('error', (event) => {
+    worker.addEventListener('error', async (event) => {
       event.preventDefault();
-      fail(event.message || `${WORKER.pathname.split('/').pop()} did not load`);
+      fail(event.message || await notLoaded(WORKER));
     });
     worker.postMessage({ type: 'module', module: this.module });
     setTimeout(() => {
@@ -173,11 +193,11 @@ export class Console {
   }
 
   // Where Save writes, as the worker found when it started.
-  workerReady({ storage, reason }) {
+  workerReady({ storage, reason, limit }) {
     this.screen.saveKeepsAll = storage === 'file';
-    // Where Save writes: 'file' (OPFS) or 'memory' (at most 64 MiB).
+    // Where Save writes: 'file' (OPFS) or 'memory' (at most `limit`).
     this.saveButton.dataset.storage = storage;
-    this.saveButton.title = storage === 'file' ? '' : 'Saves at most the first 64 MiB of a transcript: ' +
+    this.saveButton.title = storage === 'file' ? '' : `Saves at most the first ${limit} of a transcript: ` +
       `this browser gives the page no file storage (${reason}).`;
   }
 
@@ -186,9 +206,9 @@ export class Console {
     this.worker?.terminate();
     this.worker = null;
     this.running = false;
-    this.busy = false;
+    this.pending = 0;
     this.setInputOpen(false);
-    this.saveButton.disabled = true;
+    this.keepFocus(this.disable([this.saveButton], true));
     this.screen.screen.removeAttribute('aria-busy');
     this.say(`The page's worker ${started ? 'failed' : 'could not start'}: ${why}. It runs the program: ` +
       'New run tries again; reloading the page may help.');
@@ -286,12 +306,12 @@ export class Console {
     }
     this.running = true;
     this.again = false;
-    this.saveButton.disabled = true;
+    this.keepFocus(this.disable([this.saveButton], true));
     this.startedAt = performance.now();
     this.screen.screen.setAttribute('aria-busy', 'true');
     this.say(this.fileName ? `Running on ${this.fileName}…` : 'Running…');
     const message = { type: 'run', dialogue: this.dialogue, input: typed, ended: this.ended };
-    this.busy = true;
+    this.pending += 1;
     this.worker.postMessage(message, typed ? [typed.buffer] : []);
   }
 
@@ -304,13 +324,13 @@ export class Console {
       this.workerFailed(data.message);
       return;
     }
+    if (data.type === 'done' || data.type === 'saved') {
+      // Free for a new dialogue once nothing else is queued in it, even
+      // while the page still lays out what it sent.
+      this.pending -= 1;
+    }
     if (data.dialogue !== this.dialogue) {
       return;
-    }
-    if (data.type === 'done' || data.type === 'saved') {
-      // The worker is free for a new dialogue, even while the page still
-      // lays out what it sent.
-      this.busy = false;
     }
     if (data.type === 'screen') {
       this.screen.take(data);
@@ -350,17 +370,32 @@ export class Console {
     this.say(message);
   }
 
-  // Where the input closes, the focus goes on to New run rather than to the
-  // page's body.
   setInputOpen(open) {
-    const active = this.document.activeElement;
-    const lost = !open && (active === this.line || active === this.endButton || active === this.document.body);
-    this.line.disabled = !open;
-    this.endButton.disabled = !open;
+    const lost = this.disable([this.line, this.endButton], !open);
     if (open) {
       this.line.focus();
-    } else if (lost || !active) {
-      this.newRunButton.focus();
+    } else {
+      this.keepFocus(lost);
+    }
+  }
+
+  // Sets the controls' `disabled`; true where the keyboard was on one that
+  // it disables (or on none), as a disabled control lets the focus fall to
+  // the page's body, from where Tab starts over.
+  disable(controls, disabled) {
+    const active = this.document.activeElement;
+    const lost = !active || active === this.document.body || (disabled && controls.includes(active));
+    for (const control of controls) {
+      control.disabled = disabled;
+    }
+    return lost;
+  }
+
+  // Where the keyboard was lost, it goes on to the answer field if it is
+  // open, else to New run.
+  keepFocus(lost) {
+    if (lost) {
+      (this.line.disabled ? this.newRunButton : this.line).focus();
     }
   }
 
@@ -377,9 +412,9 @@ export class Console {
       return;
     }
     this.saving = true;
-    this.saveButton.disabled = true;
+    this.keepFocus(this.disable([this.saveButton], true));
     this.say('Saving the transcript…');
-    this.busy = true;
+    this.pending += 1;
     this.worker.postMessage({ type: 'save', dialogue: this.dialogue });
   }
 

@@ -2,7 +2,7 @@
 // small classic script is deferred and comes first, so it runs before that
 // script, which is deferred too, runs or fires its error event. A browser
 // does not run module scripts from a page opened as a file; over HTTP a
-// failure is the server's.
+// failure is the server's, and the file and the server's answer are named.
 'use strict';
 (function () {
   const started = () => 'started' in document.documentElement.dataset;
@@ -23,9 +23,27 @@
       }
     }
   };
-  document.addEventListener('error', (event) => {
+  // The first of the page's scripts that the server does not give, and its
+  // answer; the error event itself says neither.
+  const missing = async () => {
+    const scripts = document.querySelectorAll('script[type=module][src], link[rel=modulepreload]');
+    for (const element of scripts) {
+      const url = element.src || element.href;
+      try {
+        const response = await fetch(url, { cache: 'no-store' });
+        if (!response.ok) {
+          return `${new URL(url).pathname.split('/').pop()} answered ${response.status} ${response.statusText}`.trim();
+        }
+      } catch (error) {
+        return `${new URL(url).pathname.split('/').pop()} could not be fetched (${error.message})`;
+      }
+    }
+    return null;
+  };
+  document.addEventListener('error', async (event) => {
     if (event.target instanceof HTMLScriptElement) {
-      report('The page\'s script did not load. Reload the page to try again.');
+      const why = location.protocol === 'file:' ? null : await missing();
+      report(`The page's script did not load${why ? `: ${why}` : ''}. Reload the page to try again.`);
     }
   }, true);
   setTimeout(() => report('The page\'s script has not loaded yet. Reload the page to try again.'), 10000);

@@ -18,13 +18,14 @@
 // without one to a bounded Blob (transcript.js).
 //
 // From the page: {type: 'module', module}, then {type: 'dialogue', dialogue,
-// file?}, {type: 'run', dialogue, input?, ended}, {type: 'save', dialogue}.
-// To the page: {type: 'ready', storage, reason?} once started, then, each
+// file?}, {type: 'run', dialogue, input?, ended}, {type: 'save', dialogue},
+// {type: 'sweep'} (another worker was ended).
+// To the page: {type: 'ready', storage, reason?, limit} once started, then, each
 // tagged with its dialogue, {type: 'screen', head?, tail?, reset, elided},
 // {type: 'done', status, failed?}, {type: 'saved', data, size, kept, lost}
 // or {type: 'saved', failed}.
 import { ScreenFeed } from './screen-feed.js';
-import { openShelf } from './transcript.js';
+import { memoryLimitText, openShelf } from './transcript.js';
 import { Stop, wasiImports } from './wasi.js';
 
 // A file is read this much at a time, as the program asks for it.
@@ -181,7 +182,7 @@ async function save(dialogue) {
     const data = await transcript.done();
     dialogue.post({ type: 'saved', data, size, kept, lost });
   } catch (error) {
-    await transcript.done().catch(() => {});
+    await transcript.discard().catch(() => {});
     dialogue.post({ type: 'saved', failed: `${error.name}: ${error.message}` });
   }
 }
@@ -208,6 +209,10 @@ async function handle(data) {
         await save(dialogue);
       }
       break;
+    case 'sweep':
+      // A worker was ended, perhaps in the middle of a save: its file goes.
+      (await shelf).sweep();
+      break;
     default:
       break;
   }
@@ -219,4 +224,4 @@ self.onmessage = ({ data }) => {
   });
 };
 
-shelf.then(({ storage, reason }) => self.postMessage({ type: 'ready', storage, reason }));
+shelf.then(({ storage, reason }) => self.postMessage({ type: 'ready', storage, reason, limit: memoryLimitText() }));

@@ -98,6 +98,16 @@ export class Screen {
     this.console.addEventListener('scroll', () => {
       const { scrollTop, scrollHeight, clientHeight } = this.console;
       this.following = scrollHeight - scrollTop - clientHeight < 40;
+      if (this.following && this.pending) {
+        this.schedule();
+      }
+    });
+    // Text being selected holds the screen still, as scrolling back does:
+    // what the person reads or copies is not replaced under them.
+    document.addEventListener('selectionchange', () => {
+      if (this.pending && !this.held()) {
+        this.schedule();
+      }
     });
     this.clear();
   }
@@ -106,7 +116,18 @@ export class Screen {
     this.head = new Region(this.document);
     this.tail = new Region(this.document);
     this.elided = 0;
-    this.render();
+    this.following = true;
+    this.render(true);
+  }
+
+  // The person holds the screen: they have scrolled back from its end, or
+  // selected some of its text.
+  held() {
+    if (!this.following) {
+      return true;
+    }
+    const selection = this.document.getSelection();
+    return selection !== null && !selection.isCollapsed && selection.containsNode(this.screen, true);
   }
 
   // A message of the worker's feed.
@@ -137,7 +158,8 @@ export class Screen {
     }
   }
 
-  // Resolves once the page shows all the screen holds.
+  // Resolves once the page shows all the screen holds, or what it shows is
+  // held by the person (it follows once they let go).
   settled() {
     return new Promise((resolve) => {
       this.waiting = resolve;
@@ -145,25 +167,31 @@ export class Screen {
     });
   }
 
-  render() {
+  // Brings the page up to date, unless the person holds it (or `now`, for a
+  // new screen): what is new then waits, the latest of it only, in memory
+  // bounded as the feed bounds it.
+  render(now = false) {
     this.renderQueued = false;
-    for (const [region, node] of [[this.head, this.headNode], [this.tail, this.tailNode]]) {
-      if (node.firstChild !== region.node) {
-        node.replaceChildren(region.node);
+    this.pending = !now && this.held();
+    if (!this.pending) {
+      for (const [region, node] of [[this.head, this.headNode], [this.tail, this.tailNode]]) {
+        if (node.firstChild !== region.node) {
+          node.replaceChildren(region.node);
+        }
+      }
+      // The tail first: it is the end of the screen, where a run is followed.
+      const deadline = performance.now() + FRAME_WORK;
+      this.tail.render(deadline);
+      this.head.render(deadline);
+      this.marker.hidden = this.elided === 0;
+      this.marker.textContent = this.elided === 0 ? '' :
+        `[${amount(this.elided)} bytes not shown here` +
+        `${this.saveKeepsAll ? ': "Save the transcript" keeps them' : ''}]`;
+      if (this.following) {
+        this.console.scrollTop = this.console.scrollHeight;
       }
     }
-    // The tail first: it is the end of the screen, where a run is followed.
-    const deadline = performance.now() + FRAME_WORK;
-    this.tail.render(deadline);
-    this.head.render(deadline);
-    this.marker.hidden = this.elided === 0;
-    this.marker.textContent = this.elided === 0 ? '' :
-      `[${amount(this.elided)} bytes not shown here` +
-      `${this.saveKeepsAll ? ': "Save the transcript" keeps them' : ''}]`;
-    if (this.following) {
-      this.console.scrollTop = this.console.scrollHeight;
-    }
-    if (!this.head.rendered || !this.tail.rendered) {
+    if (!this.pending && (!this.head.rendered || !this.tail.rendered)) {
       this.schedule();
     } else if (this.waiting) {
       const resolve = this.waiting;

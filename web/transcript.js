@@ -7,21 +7,37 @@
 // not kept, and saving says so.
 
 export const MEMORY_LIMIT = 64 * 2 ** 20;
+export const memoryLimitText = () =>
+  (MEMORY_LIMIT % 2 ** 20 === 0 ? `${MEMORY_LIMIT / 2 ** 20} MiB` : `${MEMORY_LIMIT} bytes`);
 const FOLDER = 'cropcost-transcripts';
 // Each worker holds a Web Lock named after it for as long as it lives: a
 // transcript whose worker's lock is not held belongs to a closed page (or to
 // a worker a new run ended), and is removed.
-const LOCK = 'cropcost-transcript ';
+export const WORKER_LOCK = 'cropcost-worker ';
+// How long a saved file is kept for its download, which has begun reading
+// it well before then (a browser that asks where to save reads on into a
+// file of its own meanwhile).
+const KEEP_FOR = 60_000;
+// A sweep retried this often, this far apart, while the files of a worker
+// just ended cannot be removed yet (its handle or its lock is let go a
+// little after it ends).
+const SWEEP_TRIES = 20;
+const SWEEP_PAUSE = 500;
 
 // Where a worker saves transcripts: OPFS if it works here, else memory.
 export async function openShelf() {
+  const owner = token();
+  navigator.locks?.request(WORKER_LOCK + owner, () => new Promise(() => {}));
   try {
     const root = await navigator.storage.getDirectory();
     const folder = await root.getDirectoryHandle(FOLDER, { create: true });
-    const shelf = new FileShelf(folder, token());
+    const shelf = new FileShelf(folder, owner);
     // Tried once here, so that a browser without synchronous access handles
     // (or with OPFS off, as in some private windows) is known at once.
-    await (await shelf.create('probe')).done();
+    const probe = await shelf.create('probe');
+    await probe.close();
+    await shelf.remove(probe.name);
+    shelf.sweep();
     return shelf;
   } catch (error) {
     return new MemoryShelf(`${error.name}: ${error.message}`);
@@ -35,62 +51,12 @@ function token() {
   return Array.from(crypto.getRandomValues(new Uint8Array(16)), (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
-class FileShelf {
-  constructor(folder, token) {
-    this.folder = folder;
-    this.token = token;
-    this.storage = 'file';
-    this.saved = null;
-    this.saves = 0;
-    navigator.locks?.request(LOCK + token, () => new Promise(() => {}));
-  }
-
-  // A new transcript's file. The one saved before stays until this one is
-  // done, as a download may still be reading it; older ones and those of
-  // closed pages go.
-  async create(dialogue) {
-    this.saves += 1;
-    const name = `${this.token}.${dialogue}.${this.saves}.txt`;
-    const handle = await this.folder.getFileHandle(name, { create: true });
-    const access = await handle.createSyncAccessHandle();
-    access.truncate(0);
-    return new FileTranscript(this, name, handle, access);
-  }
-
-  keep(name) {
-    if (this.saved) {
-      this.folder.removeEntry(this.saved).catch(() => {});
-    }
-    this.saved = name;
-    this.sweep();
-  }
-
-  async sweep() {
-    if (!navigator.locks) {
-      return;
-    }
-    try {
-      const { held } = await navigator.locks.query();
-      const live = new Set(held.map((lock) => lock.name));
-      for await (const name of this.folder.keys()) {
-        const owner = name.slice(0, name.indexOf('.'));
-        if (owner !== this.token && !live.has(LOCK + owner)) {
-          // Fails while a closing worker's handle is still open: next time.
-          this.folder.removeEntry(name).catch(() => {});
-        }
-      }
-    } catch {
-      // Nothing is lost: a transcript left over is removed by a later sweep.
-    }
-  }
-}
-
-class FileTranscript {
-  constructor(shelf, name, handle, access) {
-    this.shelf = shelf;
-    this.name = name;
-    this.handle = handle;
-    this.access = access;
+// What every transcript counts: the bytes written to it (`size`), those it
+// keeps (`kept`), and once it keeps no more, why (`lost`). A kind keeps
+// what it can of `bytes` in `keep`, which gives the count kept.
+class Transcript {
+  constructor(short) {
+    this.short = short;
     this.size = 0;
     this.kept = 0;
     this.lost = null;
@@ -103,24 +69,130 @@ class FileTranscript {
       return;
     }
     try {
-      this.kept += this.access.write(bytes, { at: this.kept });
-      if (this.kept < this.size) {
-        this.lost = 'the browser\'s storage for this page is full';
-      }
+      this.kept += this.keep(bytes);
     } catch (error) {
-      this.lost = error.name === 'QuotaExceededError' ? 'the browser\'s storage for this page is full' : String(error);
+      this.lost = error.name === 'QuotaExceededError' ? this.short : String(error);
+      return;
+    }
+    if (this.kept < this.size) {
+      this.lost = this.short;
     }
   }
+}
 
-  // The File, once the file is let go: nothing writes it any more.
-  async done() {
+const FULL = 'the browser\'s storage for this page is full';
+
+class FileShelf {
+  constructor(folder, owner) {
+    this.folder = folder;
+    this.owner = owner;
+    this.storage = 'file';
+    this.saved = null;
+    this.saves = 0;
+    this.sweeping = null;
+  }
+
+  async create(dialogue) {
+    this.saves += 1;
+    const name = `${this.owner}.${dialogue}.${this.saves}.txt`;
+    const handle = await this.folder.getFileHandle(name, { create: true });
+    const access = await handle.createSyncAccessHandle();
+    access.truncate(0);
+    return new FileTranscript(this, name, handle, access);
+  }
+
+  // A transcript saved: the one before goes now, this one once its download
+  // has had the time to read it, or with the next save.
+  keep(name) {
+    if (this.saved) {
+      this.remove(this.saved);
+    }
+    this.saved = name;
+    setTimeout(() => {
+      if (this.saved === name) {
+        this.saved = null;
+        this.remove(name);
+      }
+    }, KEEP_FOR);
+  }
+
+  remove(name) {
+    return this.folder.removeEntry(name).then(() => true, () => false);
+  }
+
+  // Removes the files of workers that no longer live (a closed page's, or
+  // those of a worker ended in the middle of a save). A worker just ended
+  // lets its lock and its file go a little later, and another page's live
+  // worker keeps its own for a while: tried again, a while, as long as any
+  // file not this worker's is left. One sweep at a time.
+  sweep() {
+    this.sweeping ??= (async () => {
+      try {
+        for (let tries = 1; !await this.sweepOnce() && tries < SWEEP_TRIES; ++tries) {
+          await new Promise((done) => setTimeout(done, SWEEP_PAUSE));
+        }
+      } finally {
+        this.sweeping = null;
+      }
+    })();
+    return this.sweeping;
+  }
+
+  // True once no file but this worker's own is left.
+  async sweepOnce() {
+    if (!navigator.locks) {
+      return true;
+    }
+    try {
+      const { held } = await navigator.locks.query();
+      const live = new Set(held.map((lock) => lock.name));
+      let swept = true;
+      for await (const name of this.folder.keys()) {
+        const owner = name.slice(0, name.indexOf('.'));
+        if (owner !== this.owner && (live.has(WORKER_LOCK + owner) || !await this.remove(name))) {
+          swept = false;
+        }
+      }
+      return swept;
+    } catch {
+      return false;
+    }
+  }
+}
+
+class FileTranscript extends Transcript {
+  constructor(shelf, name, handle, access) {
+    super(FULL);
+    this.shelf = shelf;
+    this.name = name;
+    this.handle = handle;
+    this.access = access;
+  }
+
+  keep(bytes) {
+    return this.access.write(bytes, { at: this.kept });
+  }
+
+  // Lets the file go: nothing writes it any more.
+  async close() {
     if (this.access) {
       this.access.flush();
       this.access.close();
       this.access = null;
     }
+  }
+
+  // The File, read by the download from the disk.
+  async done() {
+    await this.close();
     this.shelf.keep(this.name);
     return this.handle.getFile();
+  }
+
+  // A save that failed: its file goes.
+  async discard() {
+    await this.close();
+    await this.shelf.remove(this.name);
   }
 }
 
@@ -133,31 +205,32 @@ class MemoryShelf {
   async create() {
     return new MemoryTranscript();
   }
+
+  sweep() {}
 }
 
-class MemoryTranscript {
+class MemoryTranscript extends Transcript {
   constructor() {
+    super(`this browser gives the page no file storage, and it keeps at most ${memoryLimitText()} of a ` +
+      'transcript in memory');
     this.parts = [];
-    this.size = 0;
-    this.kept = 0;
-    this.lost = null;
   }
 
-  write(bytes) {
-    this.size += bytes.length;
+  keep(bytes) {
     const take = Math.min(bytes.length, MEMORY_LIMIT - this.kept);
     if (take > 0) {
       this.parts.push(bytes.slice(0, take));
-      this.kept += take;
     }
-    if (take < bytes.length && !this.lost) {
-      this.lost = 'this browser gives the page no file storage, and it keeps at most 64 MiB of a transcript in memory';
-    }
+    return take;
   }
 
   async done() {
     const blob = new Blob(this.parts, { type: 'text/plain' });
     this.parts = [];
     return blob;
+  }
+
+  async discard() {
+    this.parts = [];
   }
 }

@@ -33,6 +33,7 @@ const paths = {
   firefox: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
   webkitDriver: process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver',
   miniBrowser: process.env.MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+  xvfb: process.env.XVFB ?? '/usr/bin/Xvfb',
 };
 
 // The machine's network is closed: each browser's own traffic (updates,
@@ -166,16 +167,41 @@ async function freePort() {
   return port;
 }
 
-// WebKitGTK's MiniBrowser, started by WebKitWebDriver. It needs a display:
-// run the test under xvfb-run. Its window cannot be narrower than its
+// A display of Xvfb's of its own, for a machine that has none: the display
+// it took, and how to end it.
+async function virtualDisplay() {
+  const xvfb = spawn(paths.xvfb, ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const number = await new Promise((done, fail) => {
+    let said = '';
+    xvfb.once('error', (error) => fail(new Error(`WebKit needs a display, and ${paths.xvfb} did not start: ${error.message}`)));
+    xvfb.once('exit', (code) => fail(new Error(`WebKit needs a display, and Xvfb exited with ${code}`)));
+    xvfb.stdout.on('data', (data) => {
+      said += data;
+      if (said.includes('\n')) {
+        done(said.trim());
+      }
+    });
+  });
+  const exited = new Promise((done) => xvfb.once('exit', done));
+  return {
+    display: `:${number}`,
+    async close() {
+      xvfb.kill();
+      await exited;
+    },
+  };
+}
+
+// WebKitGTK's MiniBrowser, started by WebKitWebDriver, in the display there
+// is or else in an Xvfb of its own. Its window cannot be narrower than its
 // toolbar allows, and WebDriver classic has no way to run a script before the
 // page's own, to see the browser's requests, or to say where a download goes.
 async function launchWebKit(profile) {
-  if (!process.env.DISPLAY) {
-    throw new Error('WebKit needs a display: run the test under xvfb-run');
-  }
+  const screen = process.env.DISPLAY ? null : await virtualDisplay();
+  const env = screen ? { ...process.env, DISPLAY: screen.display } : process.env;
   const port = await freePort();
-  const server = spawn(paths.webkitDriver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const server = spawn(paths.webkitDriver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env });
   const exited = new Promise((done) => server.once('exit', done));
   let driver;
   for (let tries = 0; ; ++tries) {
@@ -188,6 +214,7 @@ async function launchWebKit(profile) {
     } catch (error) {
       if (tries === 50) {
         server.kill();
+        await screen?.close();
         throw error;
       }
       await new Promise((done) => setTimeout(done, 100));
@@ -246,6 +273,7 @@ async function launchWebKit(profile) {
       await driver.quit().catch(() => {});
       server.kill();
       await exited;
+      await screen?.close();
     },
   };
 }

@@ -1,13 +1,16 @@
 // Lighthouse on the page, as the wasi build lays it out, served from the
 // loopback and loaded by Debian's Chromium as a simulated phone (Lighthouse's
-// default): performance, accessibility, best practices and SEO must each
-// score 100, and the simulated performance at least CROPCOST_PERFORMANCE
-// (98; it is a model of a slow phone on a slow network, computed from
-// timings taken on this machine, so a busy machine can cost a point or two).
-// Prints the scores, and below target the audits that fell short.
+// default). What does not depend on the machine's speed must hold:
+// accessibility, best practices and SEO each score 100; nothing blocks the
+// first render; nothing shifts the layout; the page's bytes stay within
+// CROPCOST_PAGE_BYTES. The performance score is a model of a slow phone on a
+// slow network computed from timings taken on this machine, so a busy
+// machine costs it points: it is printed with its timings, never asserted
+// (npm run measure keeps it, docs/web.md reports it).
 //
 //   CROPCOST_PAGE   the page (build/wasi/page)
 //   CHROME_PATH     the browser (/usr/bin/chromium)
+//   CROPCOST_PAGE_BYTES  the most the page may transfer (150000)
 //   CROPCOST_LIGHTHOUSE_REPORT  where the JSON report goes (a temporary file)
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -20,8 +23,9 @@ import { serve } from './server.mjs';
 
 const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 const pageDir = resolve(top, process.env.CROPCOST_PAGE ?? 'build/wasi/page');
-const performanceTarget = Number(process.env.CROPCOST_PERFORMANCE ?? 98);
+const byteBudget = Number(process.env.CROPCOST_PAGE_BYTES ?? 150_000);
 const categories = ['performance', 'accessibility', 'best-practices', 'seo'];
+const asserted = ['accessibility', 'best-practices', 'seo'];
 
 const scratch = mkdtempSync(join(tmpdir(), 'cropcost-lighthouse-'));
 const report = process.env.CROPCOST_LIGHTHOUSE_REPORT ?? join(scratch, 'report.json');
@@ -52,15 +56,21 @@ console.log(`Lighthouse ${result.lighthouseVersion}, ${result.environment.hostUs
   `${result.configSettings.formFactor}, ${result.configSettings.throttlingMethod} throttling, ` +
   `in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 let failed = false;
+const fail = (message) => {
+  failed = true;
+  console.log(`FAILED: ${message}`);
+};
 for (const name of categories) {
   const category = result.categories[name];
   const score = Math.round(category.score * 100);
-  const target = name === 'performance' ? performanceTarget : 100;
-  console.log(`${category.title}: ${score} (at least ${target})`);
-  if (score >= target) {
+  const must = asserted.includes(name);
+  console.log(`${category.title}: ${score}${must ? ' (must be 100)' : ' (printed, not asserted)'}`);
+  if (score === 100) {
     continue;
   }
-  failed = true;
+  if (must) {
+    fail(`${category.title} scores ${score}`);
+  }
   for (const { id } of category.auditRefs) {
     const audit = result.audits[id];
     if (audit.score !== null && audit.score < 1 && !['notApplicable', 'informative', 'manual'].includes(audit.scoreDisplayMode)) {
@@ -68,8 +78,25 @@ for (const name of categories) {
     }
   }
 }
-for (const id of ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time', 'cumulative-layout-shift', 'speed-index']) {
+for (const id of ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time', 'speed-index',
+  'interactive']) {
   console.log(`  ${result.audits[id].title}: ${result.audits[id].displayValue}`);
+}
+// The audits behind performance that the machine's speed does not change.
+const blocking = result.audits['render-blocking-resources'].details?.items ?? [];
+console.log(`Render-blocking resources: ${blocking.length}`);
+if (blocking.length > 0) {
+  fail(`resources block the first render: ${blocking.map((item) => item.url).join(', ')}`);
+}
+const shift = result.audits['cumulative-layout-shift'].numericValue;
+console.log(`Cumulative layout shift: ${shift}`);
+if (shift !== 0) {
+  fail(`the layout shifts (${shift})`);
+}
+const bytes = result.audits['total-byte-weight'].numericValue;
+console.log(`The page's bytes: ${bytes} (at most ${byteBudget})`);
+if (bytes > byteBudget) {
+  fail(`the page transfers ${bytes} bytes`);
 }
 if (failed) {
   process.exitCode = 1;

@@ -4,8 +4,7 @@
 // as a person would. Run by .ci/run, an engine a step, after the release and
 // wasi builds:
 //
-//   CROPCOST_ENGINES    the engines, comma-separated (chromium,firefox,webkit);
-//                       WebKit needs a display (xvfb-run)
+//   CROPCOST_ENGINES    the engines, comma-separated (chromium,firefox,webkit)
 //   CROPCOST_PAGE       the page as the wasi build lays it out (build/wasi/page)
 //   CROPCOST_NATIVE     the Linux program, whose bytes the page must show
 //                       (build/release/app/cropcost)
@@ -13,13 +12,18 @@
 //   CROPCOST_SHOTS      where the screenshots go (build/wasi/page-test)
 //   CROPCOST_FILE_CROPS the crops of the file case (1000000)
 //   CROPCOST_ENDLESS_SECONDS  how long the endless run is watched (20)
-//   CHROMIUM, FIREFOX, WEBKIT_WEBDRIVER, MINIBROWSER  the browsers (Debian's)
+//   CHROMIUM, FIREFOX, WEBKIT_WEBDRIVER, MINIBROWSER, XVFB  the browsers
+//                       (Debian's), and the display WebKit is given where
+//                       there is none
+//
+// Nothing here is timed against a limit: the figures it prints are for
+// reading, and npm run measure (measure.mjs) takes them at a larger scale.
 //
 // Paths are taken from the repository's top; the defaults are those above.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -39,7 +43,14 @@ const endlessSeconds = Number(process.env.CROPCOST_ENDLESS_SECONDS ?? 20);
 const selected = (process.env.CROPCOST_ENGINES ?? engines.join(',')).split(',').filter(Boolean);
 
 const scratch = mkdtempSync(join(tmpdir(), 'cropcost-page-'));
-const runNative = (input) => execFileSync(native, { input, maxBuffer: 1 << 30 }).toString('latin1');
+// The program's output on `input`; it may end before reading all of it.
+function runNative(input) {
+  const run = spawnSync(native, { input, maxBuffer: 1 << 30 });
+  if ((run.error && run.error.code !== 'EPIPE') || run.status === null) {
+    throw new Error(`${native}: ${run.error?.message ?? `killed by ${run.signal}`}`);
+  }
+  return run.stdout.toString('latin1');
+}
 const batch = (crops) => execFileSync(generate, [String(crops)], { maxBuffer: 1 << 30 }).toString('latin1');
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 const firstPrompt = 'enter num of crops, and pre and prepre rain\n';
@@ -68,18 +79,30 @@ function readmeSession() {
   return block[1];
 }
 
-// The screen a terminal shows when `typed` is entered line by line, each
-// line once the program has asked for it, and then the input is ended: the
-// program's lines, each prompt followed by the line typed at it.
-function typedScreen(typed) {
-  const lines = typed.match(/[^\n]*\n/g) ?? [];
-  const output = runNative(typed).match(/[^\n]*\n/g);
-  let screen = '';
-  output.forEach((line, i) => {
-    screen += line + (lines[i] ?? '');
-  });
-  return screen;
+// The screen a terminal shows when the texts of `steps` are entered one
+// after another, each once the program has asked for more, and then the
+// input is ended: each text echoed, then what the program writes before it
+// asks past it. The program writes one line before each line it reads.
+function steppedScreen(steps) {
+  const output = runNative(steps.join('')).match(/[^\n]*\n/g);
+  let screen = output[0];
+  let lines = 0;
+  for (const step of steps) {
+    const read = lines + (step.match(/\n/g) ?? []).length;
+    screen += step + output.slice(lines + 1, read + 1).join('');
+    lines = read;
+  }
+  return screen + output.slice(lines + 1).join('');
 }
+
+// The same, `typed` entered a line at a time.
+const typedScreen = (typed) => steppedScreen(typed.match(/[^\n]*\n/g) ?? []);
+
+// What of a long transcript the screen keeps (screen-feed.js): its first and
+// last bytes, at most this many each.
+const SCREEN_HEAD = 400_000;
+const SCREEN_TAIL = 400_000;
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
@@ -129,6 +152,14 @@ for (const engine of selected) {
       await waitForScreenEnd(firstPrompt);
       await waitForPrompt();
     }
+    // A line typed as a person types it at the prompt: its keys, Enter, and
+    // then the page's answer (the status set to "Running…" by Enter itself,
+    // then back to waiting, or finished).
+    async function answer(line) {
+      await b.type(line);
+      await b.press('Enter');
+      await b.waitFor(() => /^(Waiting for your answer|Finished)/.test(document.getElementById('status').textContent));
+    }
     // Lines pasted into the answer field. Firefox gives a page's own paste
     // event no clipboard data, so there the text goes through the clipboard
     // and Ctrl+V, as a person pastes.
@@ -150,8 +181,12 @@ for (const engine of selected) {
     // The file a run of the page saves: Save clicked, the Blob handed to the
     // browser caught on its way, and where the engine can save to a folder of
     // ours, the file it saved too. Resolves to the bytes' SHA-256 and name.
+    // MiniBrowser saves where it is not told (the home folder), and after
+    // fourteen downloads of any kind (a one-byte data: address among them)
+    // it stalls every later read of a file or a worker's start: there the
+    // Blob is caught and the download not started.
     async function save(caught = async () => {}) {
-      await b.evaluate(() => {
+      await b.evaluate((download) => {
         const make = URL.createObjectURL;
         window.savedBlob = null;
         window.savedName = undefined;
@@ -164,9 +199,11 @@ for (const engine of selected) {
         HTMLAnchorElement.prototype.click = function saved() {
           window.savedName = this.download;
           HTMLAnchorElement.prototype.click = click;
-          click.call(this);
+          if (download) {
+            click.call(this);
+          }
         };
-      });
+      }, b.can.downloads);
       await b.click('#save');
       await b.waitFor(() => window.savedBlob !== null && window.savedName !== undefined);
       // Before the test's own reading of the Blob busies the page.
@@ -182,7 +219,7 @@ for (const engine of selected) {
       if (b.downloads) {
         const path = join(b.downloads, inPage.name);
         for (const until = Date.now() + 60_000; !(existsSync(path) && statSync(path).size === inPage.size);) {
-          assert.ok(Date.now() < until, `${path} is saved`);
+          assert.ok(Date.now() < until, `${path} is saved (the folder holds ${readdirSync(b.downloads).join(', ') || 'nothing'})`);
           await new Promise((done) => setTimeout(done, 100));
         }
         assert.equal(sha256(readFileSync(path)), inPage.sha256, 'the file saved is the Blob the page made');
@@ -250,6 +287,62 @@ for (const engine of selected) {
       return s;
     }
     const visibleText = () => b.evaluate(() => document.body.innerText);
+    // The page's workers alive: each holds a Web Lock named after it for as
+    // long as it lives.
+    const workers = () => b.evaluate(async () =>
+      (await navigator.locks.query()).held.filter((lock) => lock.name.startsWith('cropcost-worker ')).length);
+    // The transcripts the page keeps in its storage (OPFS): their sizes, or
+    // null where the page has none.
+    const stored = () => b.evaluate(async () => {
+      if (!navigator.storage?.getDirectory) {
+        return null;
+      }
+      const folder = await (await navigator.storage.getDirectory())
+        .getDirectoryHandle('cropcost-transcripts', { create: true });
+      const sizes = [];
+      for await (const handle of folder.values()) {
+        sizes.push(`${handle.name}: ${(await handle.getFile()).size}`);
+      }
+      return sizes;
+    });
+    // The screen of a transcript too long to show whole: its first bytes up
+    // to a line's end, as many as the room allows, its last bytes from a
+    // line's start (a character's where one line is longer than the room),
+    // and between them a note, in view, of how many bytes it leaves out.
+    // `transcript` is its bytes (ASCII: a character a byte).
+    async function checkLongScreen(transcript) {
+      const shown = await b.evaluate(() => {
+        const note = document.getElementById('elided');
+        return {
+          head: document.getElementById('screen-head').textContent,
+          tail: document.getElementById('screen-tail').textContent,
+          note: note.textContent,
+          noteSize: note.hidden ? 0 : note.getBoundingClientRect().height,
+        };
+      });
+      let longest = 0;
+      for (let at = 0, end; at < transcript.length; at = end + 1) {
+        end = transcript.indexOf(10, at);
+        end = end < 0 ? transcript.length : end;
+        longest = Math.max(longest, end + 1 - at);
+      }
+      const start = transcript.subarray(0, shown.head.length).toString('latin1');
+      const end = transcript.subarray(transcript.length - shown.tail.length).toString('latin1');
+      assert.ok(start === shown.head, 'the head is the transcript\'s start');
+      assert.ok(end === shown.tail, 'the tail is the transcript\'s end');
+      assert.ok(shown.head.length <= SCREEN_HEAD && shown.head.length > SCREEN_HEAD - Math.min(longest, SCREEN_HEAD) - 1,
+        `the head holds ${shown.head.length} bytes`);
+      assert.ok(shown.head === '' || shown.head.endsWith('\n'), 'the head ends at a line\'s end');
+      assert.ok(shown.tail.length <= SCREEN_TAIL && shown.tail.length > SCREEN_TAIL - Math.min(longest, SCREEN_TAIL) - 1,
+        `the tail holds ${shown.tail.length} bytes`);
+      if (longest <= SCREEN_TAIL) {
+        assert.equal(transcript[transcript.length - shown.tail.length - 1], 10, 'the tail starts a line');
+      }
+      const left = transcript.length - shown.head.length - shown.tail.length;
+      assert.match(shown.note, /^\[[\d,]+ bytes not shown here/, 'the note says what it leaves out');
+      assert.equal(Number(shown.note.match(/[\d,]+/)[0].replaceAll(',', '')), left, 'the bytes the note says are left out');
+      assert.ok(shown.noteSize > 0, 'the note is shown');
+    }
 
     before(async () => {
       started = Date.now();
@@ -299,13 +392,8 @@ for (const engine of selected) {
 
     it('the README session typed key by key gives its transcript', async () => {
       const session = readmeSession();
-      for (const line of session.match(/[^\n]*\n/g)) {
-        if (/^(enter |cost=)/.test(line)) {
-          await waitForScreenEnd(line);
-          continue;
-        }
-        await b.type(line.slice(0, -1));
-        await b.press('Enter');
+      for (const line of session.match(/[^\n]*\n/g).filter((l) => !/^(enter |cost=)/.test(l))) {
+        await answer(line.slice(0, -1));
       }
       await waitForFinish();
       assert.equal(await screen(), session);
@@ -319,12 +407,8 @@ for (const engine of selected) {
       await newRun();
       await b.type('2 10 2x');
       await b.press('Backspace');
-      await b.type('0');
-      await b.press('Enter');
-      await waitForScreenEnd('crop no. 1\n');
-      await b.type('3 a');
-      await b.press('Enter');
-      await waitForScreenEnd('crop no. 2\n');
+      await answer('0');
+      await answer('3 a');
       // Ctrl-D on an empty line: the second crop reuses the first, then the cost.
       await b.press('Control+D');
       await waitForFinish();
@@ -336,8 +420,7 @@ for (const engine of selected) {
       await b.press('Control+D');
       await waitForScreenEnd('rain\n0 1');
       assert.ok(!await disabled('#line'), 'the input is still open');
-      await b.type(' 2');
-      await b.press('Enter');
+      await answer(' 2');
       await waitForFinish();
       assert.equal(await screen(), typedScreen('0 1 2\n'));
 
@@ -355,6 +438,61 @@ for (const engine of selected) {
         { key: 'в', code: 'KeyD', ctrlKey: true, bubbles: true, cancelable: true })));
       await waitForFinish();
       assert.equal(await screen(), runNative(''));
+    });
+
+    it('a typed dialogue is saved as its screen shows it: the native output, each line where it was entered', async () => {
+      await newRun();
+      await answer('3 10 20');
+      // Two lines at once, then part of one handed over by Ctrl-D, then its rest.
+      await paste('3 a\n2 b\n7 ');
+      await waitForPrompt();
+      await b.press('Control+D');
+      await waitForPrompt();
+      await answer('c');
+      await waitForFinish();
+      const expected = steppedScreen(['3 10 20\n', '3 a\n2 b\n', '7 ', 'c\n']);
+      assert.equal(await screen(), expected);
+      const saved = await save();
+      assert.equal(saved.name, 'cropcost-transcript.txt');
+      assert.equal(saved.sha256, sha256(Buffer.from(expected, 'latin1')), 'the saved transcript is the screen');
+    });
+
+    it('Save pressed from the keyboard leaves the keyboard on a control', async () => {
+      await b.evaluate(() => document.getElementById('save').focus());
+      await b.press('Enter');
+      await waitForStatusText(/^Saved/);
+      const after = await focused();
+      assert.ok(after, 'the keyboard fell to the page\'s body');
+      await b.press('Tab');
+      assert.ok(await focused(), `Tab from ${after} leads to the page's body`);
+    });
+
+    it('two lines entered back to back are both run, in order', async () => {
+      await newRun();
+      // The second is entered while the first still runs.
+      await b.evaluate(() => {
+        const line = document.getElementById('line');
+        for (const text of ['2 10 20', '3 a']) {
+          line.value = text;
+          document.getElementById('entry').requestSubmit();
+        }
+      });
+      await b.waitFor((e) => document.getElementById('screen').textContent === e, steppedScreen(['2 10 20\n', '3 a\n']).replace(/cost=.*\n$/, ''), 10_000);
+      await b.press('Control+D');
+      await waitForFinish();
+      assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));
+    });
+
+    it('a line longer than the screen keeps is not lost: its end is shown, the rest counted', async () => {
+      await newRun();
+      // Not a number: the program reads no crops, and ends.
+      const line = 'x'.repeat(SCREEN_TAIL + 50_000);
+      await b.evaluate((t) => {
+        document.getElementById('line').value = t;
+      }, line);
+      await b.press('Enter');
+      await waitForFinish();
+      await checkLongScreen(Buffer.from(steppedScreen([`${line}\n`]), 'latin1'));
     });
 
     it('a pasted 10,000-crop batch gives the native program\'s output', async () => {
@@ -386,12 +524,10 @@ for (const engine of selected) {
       const seconds = (Date.now() - running) / 1000;
       console.log(`${engine}: ${fileCrops.toLocaleString('en')} crops from a file: cost line after ` +
         `${seconds.toFixed(2)} s; ${await threadFigures()}`);
-      const shown = await screen();
-      const lastLine = shown.slice(shown.lastIndexOf('\n', shown.length - 2) + 1);
-      assert.equal(output.subarray(output.length - lastLine.length).toString('latin1'), lastLine, 'the screen ends as the output');
-      assert.ok(shown.length < 1_100_000, `the screen holds ${shown.length} characters`);
-      if (output.length > 1_000_000) {
-        assert.match(await text('#elided'), /not shown here/);
+      if (output.length > SCREEN_HEAD + SCREEN_TAIL) {
+        await checkLongScreen(output);
+      } else {
+        assert.equal(await screen(), output.toString('latin1'));
       }
       assert.ok(await focused(), 'the keyboard is somewhere after a file run');
       await watchThread();
@@ -461,8 +597,7 @@ for (const engine of selected) {
 
       await chooseInPage([big], '#new-run');
       await b.click('#line');
-      await b.type('0 1 2');
-      await b.press('Enter');
+      await answer('0 1 2');
       await waitForFinish();
       await settle();
       assert.equal(await screen(), typedScreen('0 1 2\n'), 'New run after choosing a file stays');
@@ -473,6 +608,133 @@ for (const engine of selected) {
       await settle();
       assert.equal(await screen(), runNative('1 2 3\n4 b\n'), 'the second file chosen stays');
       assert.match(await status(), /newer\.txt/);
+    });
+
+    it('New run at the moment a run ends gives a working dialogue and leaves no worker behind', async () => {
+      const name = 'ending.txt';
+      const big = { name, head: '300000 1 2\n', line: '5 a\n', times: 300_000 };
+      // Where the status says the run has ended; then at moments from the
+      // file's choice on, which fall before, during and after its end.
+      const moments = ['finished', 0, 30, 60, 100, 150, 250, 400];
+      for (const moment of moments) {
+        await b.evaluate((at) => {
+          const status = document.getElementById('status');
+          const click = () => document.getElementById('new-run').click();
+          if (at === 'finished') {
+            new MutationObserver((records, observer) => {
+              if (status.textContent.startsWith('Finished')) {
+                observer.disconnect();
+                click();
+              }
+            }).observe(status, { childList: true, characterData: true, subtree: true });
+          } else {
+            document.getElementById('open-file').addEventListener('change', () => setTimeout(click, at), { once: true });
+          }
+        }, moment);
+        await chooseInPage([big]);
+        await b.waitFor((p) => document.getElementById('screen').textContent === p &&
+          document.getElementById('status').textContent === 'Waiting for your answer.', firstPrompt, 20_000)
+          .catch((error) => {
+            throw new Error(`New run at ${moment} ms: no prompt`, { cause: error });
+          });
+        const state = await b.evaluate(() => ({ disabled: document.getElementById('line').disabled, focus: document.activeElement.id }));
+        assert.deepEqual(state, { disabled: false, focus: 'line' }, `New run at ${moment}: the answer field`);
+        // The one that runs and the spare, no more, once an ended one has gone.
+        await b.waitFor(async () => (await navigator.locks.query()).held
+          .filter((lock) => lock.name.startsWith('cropcost-worker ')).length <= 2, null, 10_000)
+          .catch(async (error) => {
+            throw new Error(`New run at ${moment}: ${await workers()} workers alive`, { cause: error });
+          });
+      }
+      await answer('1 2 3');
+      await answer('4 b');
+      await waitForFinish();
+      assert.equal(await screen(), typedScreen('1 2 3\n4 b\n'));
+    });
+
+    it('New run stops a run that waits behind a Save', async () => {
+      await newRun();
+      // A dialogue whose Save takes a while, and whose next run, once its
+      // input is ended, never ends.
+      await paste(`2000000000 1 1\n${'5 a\n'.repeat(300_000)}`);
+      await waitForPrompt();
+      await b.evaluate(() => {
+        document.getElementById('save').click();
+        document.getElementById('end-input').click();
+      });
+      await waitForStatusText(/^Saved/);
+      await newRun();
+      assert.equal(await screen(), firstPrompt);
+      // The one that runs and the spare: the stopped one has gone.
+      await b.waitFor(() => navigator.locks.query().then(({ held }) =>
+        held.filter((lock) => lock.name.startsWith('cropcost-worker ')).length <= 2), null, 10_000)
+        .catch(async (error) => {
+          throw new Error(`${await workers()} workers alive`, { cause: error });
+        });
+    });
+
+    it('Saves give their files back: several saves, and one New run interrupted', async (t) => {
+      const small = join(scratch, 'small.txt');
+      writeFileSync(small, '2 10 20\n3 a\n2 b\n');
+      await b.setFile('#open-file', small);
+      await waitForFinish('small.txt');
+      const transcript = runNative('2 10 20\n3 a\n2 b\n');
+      for (let i = 0; i < 6; ++i) {
+        const saved = await save().catch((error) => {
+          throw new Error(`save ${i + 1}: ${error.message}`, { cause: error });
+        });
+        assert.equal(saved.sha256, sha256(Buffer.from(transcript, 'latin1')), `save ${i + 1}`);
+      }
+      const files = await stored();
+      if (files === null) {
+        t.diagnostic(`${engine} gives the page no file storage: the transcripts were in memory`);
+      } else {
+        // The last one stays a while for its download; the others are gone.
+        assert.ok(files.length <= 1, `${files.length} transcripts kept after 6 saves: ${files.join(', ')}`);
+      }
+      // A Save that New run interrupts: its file goes too.
+      const big = join(scratch, 'interrupted.txt');
+      execFileSync('sh', ['-c', '"$0" 5000000 > "$1"', generate, big]);
+      await b.setFile('#open-file', big);
+      await waitForFinish('interrupted.txt');
+      // New run once the Save has written some of its file (at once where
+      // there is no file).
+      const interrupted = await b.evaluate(async () => {
+        document.getElementById('save').click();
+        const folder = await navigator.storage?.getDirectory?.()
+          .then((root) => root.getDirectoryHandle('cropcost-transcripts')).catch(() => null);
+        for (let tries = 0; folder && tries < 1000; ++tries) {
+          for await (const handle of folder.values()) {
+            if ((await handle.getFile()).size > 1_000_000) {
+              document.getElementById('new-run').click();
+              return document.getElementById('status').textContent;
+            }
+          }
+          await new Promise((done) => setTimeout(done, 5));
+        }
+        document.getElementById('new-run').click();
+        return document.getElementById('status').textContent;
+      });
+      assert.doesNotMatch(interrupted, /^Saved/, 'the Save was over before New run');
+      await waitForScreenEnd(firstPrompt);
+      await waitForPrompt();
+      if (files !== null) {
+        await b.waitFor((most) => navigator.storage.getDirectory()
+          .then((root) => root.getDirectoryHandle('cropcost-transcripts'))
+          .then(async (folder) => {
+            let all = 0;
+            for await (const handle of folder.values()) {
+              all += (await handle.getFile()).size;
+            }
+            return all <= most;
+          }), transcript.length, 15_000).catch(async (error) => {
+          throw new Error(`transcripts kept after New run interrupted a Save: ${await stored()}`, { cause: error });
+        });
+      }
+      // The page goes on: a file runs, a dialogue is typed.
+      await b.setFile('#open-file', small);
+      await waitForFinish('small.txt');
+      assert.equal(await screen(), transcript);
     });
 
     it('a line is never cut inside a character', async () => {
@@ -536,11 +798,9 @@ for (const engine of selected) {
       assert.equal(await screen(), runNative('2 10 20\n3 a\n2 b\n'));
     });
 
-    it('an endless run keeps the page\'s memory bounded and Save waits for the end', async () => {
+    it('an endless run keeps the page\'s screen and memory bounded, holds what is selected or scrolled to, and Save waits for the end', async () => {
       await newRun();
-      await b.type('2000000000 1 1');
-      await b.press('Enter');
-      await waitForScreenEnd('crop no. 1\n');
+      await answer('2000000000 1 1');
       await watchThread();
       // The program then writes prompts for as long as it runs.
       await b.press('Control+D');
@@ -556,11 +816,27 @@ for (const engine of selected) {
       if (b.can.cdp) {
         await b.cdpSend('Performance.enable');
       }
+      // The screen's text and its blocks, sampled: never more than its head
+      // and tail hold.
+      const size = () => b.evaluate(() => ({
+        characters: document.getElementById('screen').textContent.length,
+        elements: document.getElementById('screen').querySelectorAll('*').length,
+      }));
+      const sizes = [];
       const watching = Date.now();
-      await new Promise((done) => setTimeout(done, 5_000));
+      for (let i = 0; i < 5; ++i) {
+        await pause(1000);
+        sizes.push(await size());
+      }
       const early = await sample();
-      await new Promise((done) => setTimeout(done, (endlessSeconds - 5) * 1000));
+      while (Date.now() - watching < endlessSeconds * 1000) {
+        await pause(1000);
+        sizes.push(await size());
+      }
       const late = await sample();
+      const most = (key) => Math.max(...sizes.map((one) => one[key]));
+      assert.ok(most('characters') <= SCREEN_HEAD + SCREEN_TAIL + 200, `the screen held ${most('characters')} characters`);
+      assert.ok(most('elements') <= 2 * (SCREEN_HEAD + SCREEN_TAIL) / 8192 + 20, `the screen held ${most('elements')} elements`);
       const seconds = (Date.now() - watching) / 1000;
       const shown = await b.evaluate(() => document.getElementById('status').textContent);
       console.log(`${engine}: endless run, PSS of the browser's processes at 5 s and ${seconds.toFixed(0)} s: ` +
@@ -570,6 +846,38 @@ for (const engine of selected) {
       assert.match(shown, /Running/, 'the run is still going');
       assert.ok(late.total - early.total < 200 * 2 ** 20, `the browser grew ${mb(late.total - early.total)} in ${(seconds - 5).toFixed(1)} s`);
       assert.ok(late.largest < 1024 * 2 ** 20, `a process of the browser holds ${mb(late.largest)}`);
+
+      // Text selected at the live end stays selected, and the same text.
+      const selected = await b.evaluate(() => {
+        const blocks = document.querySelectorAll('#screen-tail .block');
+        getSelection().selectAllChildren(blocks[blocks.length - 1]);
+        return getSelection().toString();
+      });
+      assert.ok(selected.length > 0, 'text was selected');
+      await pause(1500);
+      assert.equal(await b.evaluate(() => getSelection().toString()), selected, 'the selection while the run writes');
+      await b.evaluate(() => getSelection().removeAllRanges());
+      // Scrolled back, the view stays where it was; back at the end, it follows again.
+      const view = () => b.evaluate(() => {
+        const box = document.getElementById('console');
+        const { left, top } = box.getBoundingClientRect();
+        const at = document.elementFromPoint(left + 20, top + 20);
+        return { top: box.scrollTop, text: at?.textContent.slice(0, 500) };
+      });
+      await b.evaluate(() => {
+        const box = document.getElementById('console');
+        box.scrollTop = box.scrollHeight - box.clientHeight - 600;
+      });
+      await pause(200);
+      const before = await view();
+      await pause(1500);
+      assert.deepEqual(await view(), before, 'the view scrolled back while the run writes');
+      await b.evaluate(() => {
+        const box = document.getElementById('console');
+        box.scrollTop = box.scrollHeight;
+      });
+      const end = await text('#screen-tail');
+      await b.waitFor((e) => document.getElementById('screen-tail').textContent !== e, end, 5_000);
       await newRun();
     });
 
@@ -589,15 +897,37 @@ for (const engine of selected) {
           element.scrollIntoView({ block: 'center' });
           const { left, right, top, bottom } = element.getBoundingClientRect();
           const hit = document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
-          return { left, right, width: window.innerWidth, hit: hit && (element.contains(hit) ? s : hit.outerHTML.slice(0, 80)) };
+          return { left, right, width: window.innerWidth, height: bottom - top, hit: hit && (element.contains(hit) ? s : hit.outerHTML.slice(0, 80)) };
         }, control);
         assert.ok(box.left >= 0 && box.right <= box.width, `${control} is within the width`);
         assert.equal(box.hit, control, `a tap at the middle of ${control} reaches it`);
+        if (control !== '#line') {
+          assert.ok(box.height >= 48 && box.right - box.left >= 48, `${control} is ${box.right - box.left} by ${box.height} px, less than a thumb's 48`);
+        }
       }
-      await b.type('1 2 4');
-      await b.press('Enter');
-      await waitForScreenEnd('crop no. 1\n');
+      await answer('1 2 4');
       await b.screenshot(join(shots, `phone-${engine}.png`));
+
+      // On its side (or with its keyboard up), typing: End input is in view
+      // and what a tap there reaches, and so is the answer field.
+      await b.viewport(640, 360);
+      const height = await b.evaluate(() => window.innerHeight);
+      if (height > 360) {
+        t.diagnostic(`${engine}'s window is no shorter than ${height} px: checked at that height`);
+      }
+      await b.evaluate(() => window.scrollTo(0, 0));
+      await b.click('#line');
+      await b.screenshot(join(shots, `landscape-${engine}.png`));
+      for (const control of ['#line', '#end-input']) {
+        const reach = await b.evaluate((s) => {
+          const element = document.querySelector(s);
+          const { left, right, top, bottom } = element.getBoundingClientRect();
+          const hit = document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
+          return { top, bottom, height: window.innerHeight, hit: hit && (element.contains(hit) ? s : hit.outerHTML.slice(0, 80)) };
+        }, control);
+        assert.ok(reach.top >= 0 && reach.bottom <= reach.height, `${control} is out of view (${Math.round(reach.top)} to ${Math.round(reach.bottom)} of ${reach.height} px)`);
+        assert.equal(reach.hit, control, `a tap at the middle of ${control} reaches it`);
+      }
       await b.viewport(900, 700);
       width = await b.evaluate(() => window.innerWidth);
     });
@@ -634,9 +964,7 @@ for (const engine of selected) {
         await b.evaluate(listen);
       }
       await waitForPrompt();
-      await b.type('2 10 20');
-      await b.press('Enter');
-      await waitForScreenEnd('crop no. 1\n');
+      await answer('2 10 20');
       await b.press('Control+D');
       await waitForFinish();
       await newRun();
@@ -670,10 +998,13 @@ for (const engine of selected) {
 
     it('a failed load says so, and what did not load', async () => {
       const worker = pageFiles().find((path) => /worker/.test(path) && !/service/.test(path));
+      // Each says what failed and the server's answer, not what followed
+      // from it (the page of a 404 compiled as the program, say).
+      const named = (path) => `${path.slice(1).replace(/[.]/g, '[.]')} answered 404`;
       const faults = [
-        { fail: '/cropcost.wasm', says: /could not be loaded/i },
-        { fail: entryScript(), says: /script did not load/i },
-        { fail: worker, says: /worker could not start/i },
+        { fail: '/cropcost.wasm', says: new RegExp(`could not be loaded: .*${named('/cropcost.wasm')}`, 'i') },
+        { fail: entryScript(), says: new RegExp(`script did not load: ${named(entryScript())}`, 'i') },
+        { fail: worker, says: new RegExp(`worker could not start: ${named(worker)}`, 'i') },
       ];
       for (const { fail, says } of faults) {
         await fresh({ fail: [fail] });
@@ -691,6 +1022,78 @@ for (const engine of selected) {
       }
     });
 
+    it('a transcript past the memory it may take is saved cut, named and said to be partial', async () => {
+      // OPFS taken away, as where a browser has none, and the limit made
+      // small: the same code as at 64 MiB.
+      const limit = 100_000;
+      const rewrite = {
+        '/program-worker.js': (source) =>
+          `Object.defineProperty(WorkerNavigator.prototype, 'storage', { get: () => undefined });\n${source}`,
+        '/transcript.js': (source) => {
+          const changed = source.replace(/^export const MEMORY_LIMIT = .*;$/m, `export const MEMORY_LIMIT = ${limit};`);
+          assert.notEqual(changed, source, 'transcript.js sets MEMORY_LIMIT');
+          return changed;
+        },
+      };
+      await fresh({ rewrite });
+      await waitForPrompt();
+      assert.equal(await b.evaluate(() => document.getElementById('save').dataset.storage), 'memory');
+      const input = batch(3_000);
+      const output = Buffer.from(runNative(input), 'latin1');
+      assert.ok(output.length > limit);
+      const path = join(scratch, 'past-memory.txt');
+      writeFileSync(path, input);
+      await b.setFile('#open-file', path);
+      await waitForFinish('past-memory.txt');
+      const saved = await save();
+      assert.equal(saved.name, 'cropcost-transcript-partial.txt');
+      assert.equal(saved.size, limit);
+      assert.equal(saved.sha256, sha256(output.subarray(0, limit)), 'the saved part is the output\'s start');
+      assert.match(await status(), new RegExp(`^Saved the first 100,000 bytes of the transcript, of ${output.length.toLocaleString('en')} written: .*${limit} bytes`));
+      assert.match(await b.evaluate(() => document.getElementById('save').title), new RegExp(`at most the first ${limit} bytes`));
+    });
+
+    it('a new release is offered, taken at once, and leaves one cache of its own files', async () => {
+      // Release B: another index.html, and so another service worker, on
+      // the same host. The host lets browsers keep its files an hour, as
+      // many do: B's files must come from the host, not from that cache.
+      const releaseB = join(scratch, 'release-b');
+      cpSync(pageDir, releaseB, { recursive: true });
+      const html = readFileSync(join(pageDir, 'index.html'), 'utf8');
+      writeFileSync(join(releaseB, 'index.html'), html.replace('<meta charset="utf-8">', '<meta charset="utf-8">\n<meta name="release" content="B">'));
+      const workerB = readFileSync(join(pageDir, 'service-worker.js'), 'utf8').replace(/const VERSION = '([^']*)'/, 'const VERSION = \'$1b\'');
+      writeFileSync(join(releaseB, 'service-worker.js'), workerB);
+      const host = await fresh({ headers: { 'cache-control': 'max-age=3600' } });
+      await waitForPrompt();
+      await b.waitFor(() => navigator.serviceWorker?.controller != null, null, 15_000);
+      await pause(500);
+      assert.ok(await b.evaluate(() => document.getElementById('update').hidden), 'a first visit offers an update');
+
+      host.serveFrom(releaseB);
+      await b.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      await b.waitFor(() => !document.getElementById('update').hidden, null, 20_000);
+      assert.match((await text('#update')).replace(/\s+/g, ' '), /A new version of this page is ready/);
+      await b.click('#use-update');
+      // The page reloads: asked again until the new one answers.
+      for (const until = Date.now() + 20_000; ;) {
+        const release = await b.evaluate(() => document.querySelector('meta[name=release]')?.content ?? 'A').catch(() => null);
+        if (release === 'B') {
+          break;
+        }
+        assert.ok(Date.now() < until, 'the page did not reload as release B');
+        await pause(100);
+      }
+      await waitForPrompt();
+      const caches = await b.evaluate(async () => {
+        const names = (await caches.keys()).filter((name) => name.startsWith('cropcost-'));
+        const files = await Promise.all(names.map(async (name) => (await caches.open(name)).match('index.html').then((r) => r.text())));
+        return { names, files };
+      });
+      assert.equal(caches.names.length, 1, `caches left: ${caches.names}`);
+      assert.equal(caches.files[0], readFileSync(join(releaseB, 'index.html'), 'utf8'), 'the cache holds B\'s index.html');
+      assert.ok(await b.evaluate(() => document.getElementById('update').hidden), 'the offer stays after the switch');
+    });
+
     it('after a first visit it opens and runs with no network', async () => {
       const first = await fresh();
       await waitForPrompt();
@@ -698,12 +1101,8 @@ for (const engine of selected) {
       await first.close();
       await b.reload();
       await waitForPrompt();
-      await b.type('2 10 20');
-      await b.press('Enter');
-      await waitForScreenEnd('crop no. 1\n');
-      await b.type('3 a');
-      await b.press('Enter');
-      await waitForScreenEnd('crop no. 2\n');
+      await answer('2 10 20');
+      await answer('3 a');
       await b.press('Control+D');
       await waitForFinish();
       assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));

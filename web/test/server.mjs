@@ -1,6 +1,9 @@
 // A plain static file server on the loopback, as any static host: the
 // page's folder, no headers beyond the type. A case can have some of its
-// files fail (404) or held back until released (a stalled load).
+// files fail (404) or held back until released (a stalled load), some
+// served changed (`rewrite`: a path's function of the file's text), headers
+// added (how long a browser may keep a file, say), and the
+// folder served changed, as a host's is by a new release (`serveFrom`).
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
@@ -19,7 +22,7 @@ const types = {
   '.txt': 'text/plain',
 };
 
-export async function serve(dir, { fail = [], hold = [] } = {}) {
+export async function serve(dir, { fail = [], hold = [], rewrite = {}, headers = {} } = {}) {
   const served = [];
   const held = [];
   const server = createServer((request, response) => {
@@ -32,8 +35,8 @@ export async function serve(dir, { fail = [], hold = [] } = {}) {
       return;
     }
     const send = () => {
-      response.writeHead(200, { 'content-type': types[extname(name)] ?? 'application/octet-stream' });
-      response.end(readFileSync(file));
+      response.writeHead(200, { ...headers, 'content-type': types[extname(name)] ?? 'application/octet-stream' });
+      response.end(rewrite[name] ? rewrite[name](readFileSync(file, 'utf8')) : readFileSync(file));
     };
     if (hold.includes(name)) {
       held.push(send);
@@ -46,6 +49,9 @@ export async function serve(dir, { fail = [], hold = [] } = {}) {
     origin: `http://127.0.0.1:${server.address().port}`,
     served,
     held: () => held.length,
+    serveFrom(next) {
+      dir = next;
+    },
     release() {
       held.splice(0).forEach((send) => send());
     },

@@ -1,0 +1,139 @@
+// The page's timed figures, printed, never asserted (the pass/fail test has
+// no timing in it): in each engine, how late the page's thread runs a 10 ms
+// timer (and, where the engine reports them, its long tasks) while a run
+// writes without end, when a long run ends and its last screen is laid out,
+// while a big file runs and while it is saved; Save's time; the browser's
+// memory over the endless run. Then Lighthouse's performance score.
+//
+//   CROPCOST_ENGINES, CROPCOST_PAGE, CROPCOST_GENERATE  as for the test
+//   CROPCOST_FILE_CROPS       the big file's crops (10000000)
+//   CROPCOST_ENDLESS_SECONDS  how long the endless run is watched (30)
+//   CROPCOST_ENDING_CROPS     the crops of the run watched to its end (3000000)
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { engines, launch, memorySizes } from './browsers.mjs';
+import { serve } from './server.mjs';
+
+const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
+const setting = (name, fallback) => resolve(top, process.env[name] ?? fallback);
+const pageDir = setting('CROPCOST_PAGE', 'build/wasi/page');
+const generate = setting('CROPCOST_GENERATE', 'build/release/bench/cropcost_generate_batch');
+const fileCrops = Number(process.env.CROPCOST_FILE_CROPS ?? 10_000_000);
+const endlessSeconds = Number(process.env.CROPCOST_ENDLESS_SECONDS ?? 30);
+const endingCrops = Number(process.env.CROPCOST_ENDING_CROPS ?? 3_000_000);
+const selected = (process.env.CROPCOST_ENGINES ?? engines.join(',')).split(',').filter(Boolean);
+const scratch = mkdtempSync(join(tmpdir(), 'cropcost-measure-'));
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+const mb = (bytes) => `${Math.round(bytes / 2 ** 20)} MB`;
+
+const path = join(scratch, `crops-${fileCrops}.txt`);
+execFileSync('sh', ['-c', '"$0" "$1" > "$2"', generate, String(fileCrops), path]);
+
+// From now on, in the page: the longest a 10 ms timer ran late, the number of
+// ticks over 50 ms late, and Chromium's longest task and their count.
+function watch() {
+  window.lag = { longest: 0, over: 0, stop: false, longtask: null, longtasks: 0 };
+  const tick = () => {
+    const asked = performance.now();
+    setTimeout(() => {
+      const late = performance.now() - asked - 10;
+      window.lag.longest = Math.max(window.lag.longest, late);
+      window.lag.over += late > 50 ? 1 : 0;
+      if (!window.lag.stop) {
+        tick();
+      }
+    }, 10);
+  };
+  tick();
+  if (PerformanceObserver.supportedEntryTypes.includes('longtask')) {
+    window.lag.longtask = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        window.lag.longtask = Math.max(window.lag.longtask, entry.duration);
+        window.lag.longtasks += 1;
+      }
+    }).observe({ type: 'longtask' });
+  }
+}
+async function watched(b) {
+  const lag = await b.evaluate(() => {
+    window.lag.stop = true;
+    return window.lag;
+  });
+  return `a timer late by at most ${Math.round(lag.longest)} ms (${lag.over} ticks over 50 ms)` +
+    (lag.longtask === null ? '' : `, ${lag.longtasks} long tasks, the longest ${Math.round(lag.longtask)} ms`);
+}
+const status = (b) => b.evaluate(() => document.getElementById('status').textContent);
+const waitForStatus = (b, pattern, timeout = 300_000) =>
+  b.waitFor((p) => new RegExp(p).test(document.getElementById('status').textContent), pattern.source, timeout);
+
+for (const engine of selected) {
+  const b = await launch(engine);
+  const server = await serve(pageDir);
+  try {
+    console.log(`${engine}: ${b.version}`);
+    await b.goto(`${server.origin}/`);
+    await waitForStatus(b, /^Waiting for your answer/);
+
+    // A run that writes without end.
+    await b.type('2000000000 1 1');
+    await b.press('Enter');
+    await waitForStatus(b, /^Waiting for your answer/);
+    await b.evaluate(watch);
+    const before = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
+    await b.press('Control+D');
+    await pause(endlessSeconds * 1000);
+    const during = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
+    const shown = await b.evaluate(() => document.getElementById('screen').textContent.length);
+    console.log(`${engine}: endless run, ${endlessSeconds} s: ${await watched(b)}; the screen holds ` +
+      `${shown.toLocaleString('en')} characters; the browser's PSS ${mb(before)} before, ${mb(during)} at the end`);
+
+    // A long run to its end, and its last screen laid out.
+    await b.click('#new-run');
+    await waitForStatus(b, /^Waiting for your answer/);
+    await b.click('#line');
+    await b.type(`${endingCrops} 1 1`);
+    await b.press('Enter');
+    await waitForStatus(b, /^Waiting for your answer/);
+    await b.evaluate(watch);
+    let started = Date.now();
+    await b.press('Control+D');
+    await waitForStatus(b, /^Finished/);
+    await pause(1000);
+    console.log(`${engine}: ${endingCrops.toLocaleString('en')} crops' prompts to their end, ` +
+      `${((Date.now() - started) / 1000).toFixed(1)} s and 1 s after: ${await watched(b)}`);
+
+    // A big file, then its Save.
+    await b.evaluate(watch);
+    started = Date.now();
+    await b.setFile('#open-file', path);
+    await waitForStatus(b, /^Finished/);
+    console.log(`${engine}: ${fileCrops.toLocaleString('en')} crops from a file, "Finished" after ` +
+      `${((Date.now() - started) / 1000).toFixed(2)} s: ${await watched(b)}`);
+    await b.evaluate(watch);
+    started = Date.now();
+    await b.click('#save');
+    await waitForStatus(b, /^(Saved|The transcript could not)/);
+    console.log(`${engine}: its Save, "${(await status(b)).slice(0, 60)}…" after ` +
+      `${((Date.now() - started) / 1000).toFixed(2)} s: ${await watched(b)}`);
+  } finally {
+    await b.close();
+    await server.close();
+  }
+}
+
+if (existsSync(join(pageDir, 'index.html')) && selected.includes('chromium')) {
+  const run = spawnSync(process.execPath, [fileURLToPath(new URL('lighthouse.mjs', import.meta.url))],
+    { encoding: 'utf8', env: process.env });
+  const score = /^Performance: .*$/m.exec(run.stdout)?.[0] ?? '(no score)';
+  const timings = run.stdout.split('\n').filter((line) => /^ {2}\S/.test(line) && !/: .*\(/.test(line));
+  console.log(`Lighthouse: ${score.replace(' (printed, not asserted)', '')}`);
+  for (const line of timings) {
+    console.log(`  ${line.trim()}`);
+  }
+}
+rmSync(scratch, { recursive: true, force: true });
