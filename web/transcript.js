@@ -209,28 +209,47 @@ class MemoryShelf {
   sweep() {}
 }
 
+// WebKit makes a worker's Blob on the page's thread, copying its bytes
+// there: gathered into Blobs of PIECE bytes as they come, no step of it
+// holds the page's thread long.
+const PIECE = 2 ** 18;
+
 class MemoryTranscript extends Transcript {
   constructor() {
     super(`this browser gives the page no file storage, and it keeps at most ${memoryLimitText()} of a ` +
       'transcript in memory');
+    this.pieces = [];
     this.parts = [];
+    this.partsSize = 0;
   }
 
   keep(bytes) {
     const take = Math.min(bytes.length, MEMORY_LIMIT - this.kept);
     if (take > 0) {
       this.parts.push(bytes.slice(0, take));
+      this.partsSize += take;
+      if (this.partsSize >= PIECE) {
+        this.gather();
+      }
     }
     return take;
   }
 
-  async done() {
-    const blob = new Blob(this.parts, { type: 'text/plain' });
+  gather() {
+    this.pieces.push(new Blob(this.parts));
     this.parts = [];
+    this.partsSize = 0;
+  }
+
+  async done() {
+    this.gather();
+    const blob = new Blob(this.pieces, { type: 'text/plain' });
+    this.pieces = [];
     return blob;
   }
 
   async discard() {
+    this.pieces = [];
     this.parts = [];
   }
 }

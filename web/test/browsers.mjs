@@ -6,7 +6,8 @@
 //
 //   goto(url)                    load a page and wait for it
 //   type(text) / press(key)      keys to the focused element; key is 'Enter',
-//                                'Backspace', 'Tab' or 'Control+D'
+//                                'Backspace', 'Tab', 'Shift+Tab', 'Home', 'End' or
+//                                'Control+D'
 //   click(selector)
 //   setFile(selector, path)      choose a file in an <input type=file>
 //   evaluate(fn, ...args)        run fn in the page, resolve to its result
@@ -78,6 +79,8 @@ const firefoxPrefs = (downloads) => ({
   'browser.download.always_ask_before_handling_new_types': false,
   'browser.download.manager.showWhenStarting': false,
   'browser.helperApps.neverAsk.saveToDisk': 'text/plain',
+  // The downloads panel would take the keyboard from the page after a save.
+  'browser.download.alwaysOpenPanel': false,
 });
 
 export async function launch(engine) {
@@ -132,6 +135,12 @@ async function launchPuppeteer(engine, profile, downloads) {
         await page.keyboard.down('Control');
         await page.keyboard.press(`Key${control[1]}`);
         await page.keyboard.up('Control');
+        return;
+      }
+      if (key === 'Shift+Tab') {
+        await page.keyboard.down('Shift');
+        await page.keyboard.press('Tab');
+        await page.keyboard.up('Shift');
         return;
       }
       await page.keyboard.press(keys[key]);
@@ -238,6 +247,10 @@ async function launchWebKit(profile) {
       const control = /^Control\+(\w)$/.exec(key);
       if (control) {
         await actions.keyDown(Key.CONTROL).sendKeys(control[1].toLowerCase()).keyUp(Key.CONTROL).perform();
+        return;
+      }
+      if (key === 'Shift+Tab') {
+        await actions.keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
         return;
       }
       await actions.sendKeys(keys[key]).perform();

@@ -185,7 +185,7 @@ for (const engine of selected) {
     // fourteen downloads of any kind (a one-byte data: address among them)
     // it stalls every later read of a file or a worker's start: there the
     // Blob is caught and the download not started.
-    async function save(caught = async () => {}) {
+    async function save(caught = async () => {}, press = () => b.click('#save')) {
       await b.evaluate((download) => {
         const make = URL.createObjectURL;
         window.savedBlob = null;
@@ -204,7 +204,7 @@ for (const engine of selected) {
           }
         };
       }, b.can.downloads);
-      await b.click('#save');
+      await press();
       await b.waitFor(() => window.savedBlob !== null && window.savedName !== undefined);
       // Before the test's own reading of the Blob busies the page.
       await caught();
@@ -458,13 +458,16 @@ for (const engine of selected) {
     });
 
     it('Save pressed from the keyboard leaves the keyboard on a control', async () => {
-      await b.evaluate(() => document.getElementById('save').focus());
-      await b.press('Enter');
+      await save(async () => {}, async () => {
+        await b.evaluate(() => document.getElementById('save').focus());
+        await b.press('Enter');
+      });
       await waitForStatusText(/^Saved/);
       const after = await focused();
       assert.ok(after, 'the keyboard fell to the page\'s body');
-      await b.press('Tab');
-      assert.ok(await focused(), `Tab from ${after} leads to the page's body`);
+      // And goes on from there, back towards the screen.
+      await b.press('Shift+Tab');
+      assert.ok(await focused(), `Shift+Tab from ${after} leads to the page's body`);
     });
 
     it('two lines entered back to back are both run, in order', async () => {
