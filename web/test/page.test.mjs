@@ -227,38 +227,6 @@ for (const engine of selected) {
       }
       return inPage;
     }
-    // The longest the page's thread was kept from running a timer, from now
-    // on, in every engine; and the longest task Chromium reports.
-    const watchThread = () => b.evaluate(() => {
-      window.lag = { longest: 0, stop: false, longtask: null };
-      const tick = () => {
-        const asked = performance.now();
-        setTimeout(() => {
-          window.lag.longest = Math.max(window.lag.longest, performance.now() - asked - 10);
-          if (!window.lag.stop) {
-            tick();
-          }
-        }, 10);
-      };
-      tick();
-      if (PerformanceObserver.supportedEntryTypes.includes('longtask')) {
-        window.lag.longtask = 0;
-        new PerformanceObserver((list) => {
-          for (const entry of list.getEntries()) {
-            window.lag.longtask = Math.max(window.lag.longtask, entry.duration);
-          }
-        }).observe({ type: 'longtask' });
-      }
-    });
-    const threadFigures = async () => {
-      const lag = await b.evaluate(() => {
-        window.lag.stop = true;
-        return window.lag;
-      });
-      return `the page's thread late by at most ${Math.round(lag.longest)} ms` +
-        (lag.longtask === null ? '' : `; longest task ${Math.round(lag.longtask)} ms`);
-    };
-
     // Where the keyboard is once a run has ended: somewhere to go on from,
     // never the page's body.
     const focused = () => b.evaluate(() => {
@@ -520,24 +488,22 @@ for (const engine of selected) {
       const name = path.slice(path.lastIndexOf('/') + 1);
       // As bytes: ten million crops' 590 MB is past the longest string Node makes.
       const output = execFileSync(native, { input: readFileSync(path), maxBuffer: 2 ** 31 });
-      await watchThread();
       const running = Date.now();
       await b.setFile('#open-file', path);
       await waitForFinish(name);
       const seconds = (Date.now() - running) / 1000;
       console.log(`${engine}: ${fileCrops.toLocaleString('en')} crops from a file: cost line after ` +
-        `${seconds.toFixed(2)} s; ${await threadFigures()}`);
+        `${seconds.toFixed(2)} s`);
       if (output.length > SCREEN_HEAD + SCREEN_TAIL) {
         await checkLongScreen(output);
       } else {
         assert.equal(await screen(), output.toString('latin1'));
       }
       assert.ok(await focused(), 'the keyboard is somewhere after a file run');
-      await watchThread();
       const saving = Date.now();
       let figures;
       const saved = await save(async () => {
-        figures = `Save handed over the transcript after ${Date.now() - saving} ms; ${await threadFigures()}`;
+        figures = `Save handed over the transcript after ${Date.now() - saving} ms`;
       });
       console.log(`${engine}: ${figures} (${saved.size.toLocaleString('en')} bytes)`);
       // Whole, or where the page keeps less (WebKit keeps 64 MiB in memory:
@@ -804,7 +770,6 @@ for (const engine of selected) {
     it('an endless run keeps the page\'s screen and memory bounded, holds what is selected or scrolled to, and Save waits for the end', async () => {
       await newRun();
       await answer('2000000000 1 1');
-      await watchThread();
       // The program then writes prompts for as long as it runs.
       await b.press('Control+D');
       await b.waitFor(() => document.getElementById('screen').textContent.length > 100_000);
@@ -844,8 +809,7 @@ for (const engine of selected) {
       const shown = await b.evaluate(() => document.getElementById('status').textContent);
       console.log(`${engine}: endless run, PSS of the browser's processes at 5 s and ${seconds.toFixed(0)} s: ` +
         `${mb(early.total)} and ${mb(late.total)}, the largest ${mb(early.largest)} and ${mb(late.largest)}` +
-        (late.heap === null ? '' : `; the page's JS heap ${mb(early.heap)} and ${mb(late.heap)}`) +
-        `; ${await threadFigures()}`);
+        (late.heap === null ? '' : `; the page's JS heap ${mb(early.heap)} and ${mb(late.heap)}`));
       assert.match(shown, /Running/, 'the run is still going');
       assert.ok(late.total - early.total < 200 * 2 ** 20, `the browser grew ${mb(late.total - early.total)} in ${(seconds - 5).toFixed(1)} s`);
       assert.ok(late.largest < 1024 * 2 ** 20, `a process of the browser holds ${mb(late.largest)}`);
