@@ -143,7 +143,8 @@ export class Console {
     if (this.worker && this.pending === 0) {
       return this.worker;
     }
-    const ended = this.worker !== null;
+    // The file of a save it was writing is removed by the spare started
+    // below, whose first sweep waits for it to be let go.
     this.worker?.terminate();
     const next = this.spare && !this.spare.failed ? this.spare : this.startWorker();
     this.spare = this.startWorker();
@@ -154,10 +155,6 @@ export class Console {
       this.workerFailed(next.failed);
     } else if (next.ready) {
       this.workerReady(next.ready);
-    }
-    if (ended) {
-      // The file of a save it was writing is the new one's to remove.
-      this.worker.postMessage({ type: 'sweep' });
     }
     return this.worker;
   }

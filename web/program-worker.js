@@ -18,8 +18,7 @@
 // without one to a bounded Blob (transcript.js).
 //
 // From the page: {type: 'module', module}, then {type: 'dialogue', dialogue,
-// file?}, {type: 'run', dialogue, input?, ended}, {type: 'save', dialogue},
-// {type: 'sweep'} (another worker was ended).
+// file?}, {type: 'run', dialogue, input?, ended}, {type: 'save', dialogue}.
 // To the page: {type: 'ready', storage, reason?, limit} once started, then, each
 // tagged with its dialogue, {type: 'screen', head?, tail?, reset, elided},
 // {type: 'done', status, failed?}, {type: 'saved', data, size, kept, lost}
@@ -208,10 +207,6 @@ async function handle(data) {
       if (dialogue?.id === data.dialogue) {
         await save(dialogue);
       }
-      break;
-    case 'sweep':
-      // A worker was ended, perhaps in the middle of a save: its file goes.
-      (await shelf).sweep();
       break;
     default:
       break;

@@ -89,7 +89,6 @@ class FileShelf {
     this.storage = 'file';
     this.saved = null;
     this.saves = 0;
-    this.sweeping = null;
   }
 
   async create(dialogue) {
@@ -120,22 +119,14 @@ class FileShelf {
     return this.folder.removeEntry(name).then(() => true, () => false);
   }
 
-  // Removes the files of workers that no longer live (a closed page's, or
-  // those of a worker ended in the middle of a save). A worker just ended
-  // lets its lock and its file go a little later, and another page's live
-  // worker keeps its own for a while: tried again, a while, as long as any
-  // file not this worker's is left. One sweep at a time.
-  sweep() {
-    this.sweeping ??= (async () => {
-      try {
-        for (let tries = 1; !await this.sweepOnce() && tries < SWEEP_TRIES; ++tries) {
-          await new Promise((done) => setTimeout(done, SWEEP_PAUSE));
-        }
-      } finally {
-        this.sweeping = null;
-      }
-    })();
-    return this.sweeping;
+  // Removes the files of workers that no longer live: a closed page's, or
+  // that of a worker ended in the middle of a save, whose spare (this
+  // worker, started as it ends) finds its lock and file let go only a little
+  // later. So it tries again a while, as long as any file not its own is left.
+  async sweep() {
+    for (let tries = 1; !await this.sweepOnce() && tries < SWEEP_TRIES; ++tries) {
+      await new Promise((done) => setTimeout(done, SWEEP_PAUSE));
+    }
   }
 
   // True once no file but this worker's own is left.
@@ -206,7 +197,6 @@ class MemoryShelf {
     return new MemoryTranscript();
   }
 
-  sweep() {}
 }
 
 // WebKit makes a worker's Blob on the page's thread, copying its bytes

@@ -803,6 +803,32 @@ for (const engine of selected) {
       }
       const late = await sample();
       const most = (key) => Math.max(...sizes.map((one) => one[key]));
+      // While the run goes on, the note counts what lies between head and
+      // tail: with them, the whole output so far, known from the number of
+      // the last crop prompt shown. (A sample can catch the page between
+      // frames, its tail not all laid out yet: a few are taken.)
+      const prompt = (n) => `enter size and kind (a=apple,b=banana) of crop no. ${n}\n`.length;
+      const counted = async () => {
+        const live = await b.evaluate(() => ({
+          head: document.getElementById('screen-head').textContent.length,
+          note: document.getElementById('elided').textContent,
+          tail: document.getElementById('screen-tail').textContent,
+        }));
+        const whole = live.tail.slice(0, live.tail.lastIndexOf('\n') + 1);
+        const last = Number(/crop no\. (\d+)\n$/.exec(whole)?.[1]);
+        let written = firstPrompt.length + '2000000000 1 1\n'.length;
+        for (let from = 1; from <= last; from *= 10) {
+          written += (Math.min(last, from * 10 - 1) - from + 1) * prompt(from);
+        }
+        const left = Number(live.note.match(/[\d,]+/)?.[0].replaceAll(',', ''));
+        return { shown: live.head + left + whole.length, written, note: live.note };
+      };
+      let count = await counted();
+      for (let tries = 1; tries < 5 && count.shown !== count.written; ++tries) {
+        await pause(100);
+        count = await counted();
+      }
+      assert.equal(count.shown, count.written, `the note says ${count.note}`);
       assert.ok(most('characters') <= SCREEN_HEAD + SCREEN_TAIL + 200, `the screen held ${most('characters')} characters`);
       assert.ok(most('elements') <= 2 * (SCREEN_HEAD + SCREEN_TAIL) / 8192 + 20, `the screen held ${most('elements')} elements`);
       const seconds = (Date.now() - watching) / 1000;
