@@ -101,11 +101,13 @@ class FileShelf {
   }
 
   // A transcript saved: the one before goes now, this one once its download
-  // has had the time to read it, or with the next save.
+  // has had the time to read it, or with the next save; and any left by
+  // workers that have ended since this one started.
   keep(name) {
     if (this.saved) {
       this.remove(this.saved);
     }
+    this.sweep();
     this.saved = name;
     setTimeout(() => {
       if (this.saved === name) {

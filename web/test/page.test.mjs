@@ -257,8 +257,9 @@ for (const engine of selected) {
     const visibleText = () => b.evaluate(() => document.body.innerText);
     // The page's workers alive: each holds a Web Lock named after it for as
     // long as it lives.
-    const workers = () => b.evaluate(async () =>
-      (await navigator.locks.query()).held.filter((lock) => lock.name.startsWith('cropcost-worker ')).length);
+    const liveWorkers = () => b.evaluate(async () =>
+      (await navigator.locks.query()).held.map((lock) => lock.name).filter((name) => name.startsWith('cropcost-worker ')));
+    const workers = async () => (await liveWorkers()).length;
     // The transcripts the page keeps in its storage (OPFS): their sizes, or
     // null where the page has none.
     const stored = () => b.evaluate(async () => {
@@ -627,18 +628,19 @@ for (const engine of selected) {
       // input is ended, never ends.
       await paste(`2000000000 1 1\n${'5 a\n'.repeat(300_000)}`);
       await waitForPrompt();
-      await b.evaluate(() => {
+      await save(async () => {}, () => b.evaluate(() => {
         document.getElementById('save').click();
         document.getElementById('end-input').click();
-      });
+      }));
       await waitForStatusText(/^Saved/);
+      const before = await liveWorkers();
       await newRun();
       assert.equal(await screen(), firstPrompt);
-      // The one that runs and the spare: the stopped one has gone.
-      await b.waitFor(() => navigator.locks.query().then(({ held }) =>
-        held.filter((lock) => lock.name.startsWith('cropcost-worker ')).length <= 2), null, 10_000)
+      // Of the two workers there were, the spare goes on and the stopped one has gone.
+      await b.waitFor((names) => navigator.locks.query().then(({ held }) =>
+        held.filter((lock) => names.includes(lock.name)).length <= 1), before, 10_000)
         .catch(async (error) => {
-          throw new Error(`${await workers()} workers alive`, { cause: error });
+          throw new Error(`workers alive: ${await liveWorkers()}, of ${before} before New run`, { cause: error });
         });
     });
 
@@ -659,7 +661,8 @@ for (const engine of selected) {
         t.diagnostic(`${engine} gives the page no file storage: the transcripts were in memory`);
       } else {
         // The last one stays a while for its download; the others are gone.
-        assert.ok(files.length <= 1, `${files.length} transcripts kept after 6 saves: ${files.join(', ')}`);
+        const live = await b.evaluate(async () => (await navigator.locks.query()).held.map((lock) => lock.name.split(' ')[1]));
+        assert.ok(files.length <= 1, `${files.length} transcripts kept after 6 saves: ${files.join(', ')}; workers alive: ${live.join(', ')}`);
       }
       // A Save that New run interrupts: its file goes too.
       const big = join(scratch, 'interrupted.txt');
