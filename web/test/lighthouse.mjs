@@ -2,7 +2,7 @@
 // loopback and loaded by Debian's Chromium as a simulated phone (Lighthouse's
 // default). What does not depend on the machine's speed must hold:
 // accessibility, best practices and SEO each score 100; nothing blocks the
-// first render; nothing shifts the layout; the page's bytes stay within
+// first render; the layout does not move (CLS at most 0.01); the page's bytes stay within
 // CROPCOST_PAGE_BYTES. The performance score is a model of a slow phone on a
 // slow network computed from timings taken on this machine, so a busy
 // machine costs it points: it is printed with its timings, never asserted
@@ -24,6 +24,7 @@ import { serve } from './server.mjs';
 const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 const pageDir = resolve(top, process.env.CROPCOST_PAGE ?? 'build/wasi/page');
 const byteBudget = Number(process.env.CROPCOST_PAGE_BYTES ?? 150_000);
+const shiftLimit = 0.01;
 const categories = ['performance', 'accessibility', 'best-practices', 'seo'];
 const asserted = ['accessibility', 'best-practices', 'seo'];
 
@@ -88,9 +89,16 @@ console.log(`Render-blocking resources: ${blocking.length}`);
 if (blocking.length > 0) {
   fail(`resources block the first render: ${blocking.map((item) => item.url).join(', ')}`);
 }
+// The layout does not move as the page loads: a quiet machine measures 0,
+// a loaded one has given 0.0009 once (what shifted is printed). A tenth of
+// Lighthouse's own "good" (0.1) is allowed, far below what a block that
+// moves gives.
 const shift = result.audits['cumulative-layout-shift'].numericValue;
-console.log(`Cumulative layout shift: ${shift}`);
-if (shift !== 0) {
+console.log(`Cumulative layout shift: ${shift} (at most ${shiftLimit})`);
+for (const item of result.audits['layout-shifts']?.details?.items ?? []) {
+  console.log(`  shifted: ${item.node?.snippet ?? item.node?.selector ?? '?'} (${item.score})`);
+}
+if (shift > shiftLimit) {
   fail(`the layout shifts (${shift})`);
 }
 const bytes = result.audits['total-byte-weight'].numericValue;
