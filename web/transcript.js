@@ -13,7 +13,7 @@ const FOLDER = 'cropcost-transcripts';
 // Each worker holds a Web Lock named after it for as long as it lives: a
 // transcript whose worker's lock is not held belongs to a closed page (or to
 // a worker a new run ended), and is removed.
-export const WORKER_LOCK = 'cropcost-worker ';
+const WORKER_LOCK = 'cropcost-worker ';
 // How long a saved file is kept for its download, which has begun reading
 // it well before then (a browser that asks where to save reads on into a
 // file of its own meanwhile).
@@ -89,6 +89,7 @@ class FileShelf {
     this.storage = 'file';
     this.saved = null;
     this.saves = 0;
+    this.sweeping = null;
   }
 
   async create(dialogue) {
@@ -124,11 +125,15 @@ class FileShelf {
   // Removes the files of workers that no longer live: a closed page's, or
   // that of a worker ended in the middle of a save, whose spare (this
   // worker, started as it ends) finds its lock and file let go only a little
-  // later. So it tries again a while, as long as any file not its own is left.
-  async sweep() {
-    for (let tries = 1; !await this.sweepOnce() && tries < SWEEP_TRIES; ++tries) {
-      await new Promise((done) => setTimeout(done, SWEEP_PAUSE));
-    }
+  // later. So it tries again a while, as long as any file not its own is
+  // left; a sweep asked for while one goes on is that one.
+  sweep() {
+    this.sweeping ??= (async () => {
+      for (let tries = 1; !await this.sweepOnce() && tries < SWEEP_TRIES; ++tries) {
+        await new Promise((done) => setTimeout(done, SWEEP_PAUSE));
+      }
+      this.sweeping = null;
+    })();
   }
 
   // True once no file but this worker's own is left.
@@ -198,7 +203,6 @@ class MemoryShelf {
   async create() {
     return new MemoryTranscript();
   }
-
 }
 
 // WebKit makes a worker's Blob on the page's thread, copying its bytes

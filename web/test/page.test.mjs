@@ -270,10 +270,11 @@ for (const engine of selected) {
         .getDirectoryHandle('cropcost-transcripts', { create: true });
       const sizes = [];
       for await (const handle of folder.values()) {
-        sizes.push(`${handle.name}: ${(await handle.getFile()).size}`);
+        sizes.push({ name: handle.name, size: (await handle.getFile()).size });
       }
       return sizes;
     });
+    const listed = (files) => files.map(({ name, size }) => `${name}: ${size}`).join(', ');
     // The screen of a transcript too long to show whole: its first bytes up
     // to a line's end, as many as the room allows, its last bytes from a
     // line's start (a character's where one line is longer than the room),
@@ -661,8 +662,8 @@ for (const engine of selected) {
         t.diagnostic(`${engine} gives the page no file storage: the transcripts were in memory`);
       } else {
         // The last one stays a while for its download; the others are gone.
-        const live = await b.evaluate(async () => (await navigator.locks.query()).held.map((lock) => lock.name.split(' ')[1]));
-        assert.ok(files.length <= 1, `${files.length} transcripts kept after 6 saves: ${files.join(', ')}; workers alive: ${live.join(', ')}`);
+        assert.ok(files.length <= 1, `${files.length} transcripts kept after 6 saves: ${listed(files)}; ` +
+          `workers alive: ${await liveWorkers()}`);
       }
       // A Save that New run interrupts: its file goes too.
       const big = join(scratch, 'interrupted.txt');
@@ -690,20 +691,16 @@ for (const engine of selected) {
       assert.doesNotMatch(interrupted, /^Saved/, 'the Save was over before New run');
       await waitForScreenEnd(firstPrompt);
       await waitForPrompt();
-      if (files !== null) {
-        await b.waitFor((most) => navigator.storage.getDirectory()
-          .then((root) => root.getDirectoryHandle('cropcost-transcripts'))
-          .then(async (folder) => {
-            let all = 0;
-            for await (const handle of folder.values()) {
-              all += (await handle.getFile()).size;
-            }
-            return all <= most;
-          }), transcript.length, 15_000).catch(async (error) => {
-          throw new Error(`transcripts kept after New run interrupted a Save: ${await stored()}`, { cause: error });
-        });
+      // Nothing left but the last small Save's file.
+      for (const until = Date.now() + 15_000; files !== null;) {
+        const left = await stored();
+        if (left.reduce((all, { size }) => all + size, 0) <= transcript.length) {
+          break;
+        }
+        assert.ok(Date.now() < until, `transcripts kept after New run interrupted a Save: ${listed(left)}`);
+        await pause(250);
       }
-      // The page goes on: a file runs, a dialogue is typed.
+      // The page goes on: a file runs.
       await b.setFile('#open-file', small);
       await waitForFinish('small.txt');
       assert.equal(await screen(), transcript);
