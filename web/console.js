@@ -1,23 +1,8 @@
 // The console: the line being typed, the keys of a terminal, pasted lines,
 // files, the buttons and the status line; it hands the input to the program's
-// worker (program-worker.js) and its output to the screen (screen.js).
+// worker (program-workers.js) and its output to the screen (screen.js).
+import { ProgramWorkers } from './program-workers.js';
 import { Screen, amount } from './screen.js';
-
-const WORKER = new URL('program-worker.js', import.meta.url);
-// A worker that has not said it is ready by then is reported as failed.
-const WORKER_START_LIMIT = 10_000;
-
-// Why a script at `url` did not load, as far as its server says: the error
-// event of a worker that did not load says nothing.
-async function notLoaded(url) {
-  const name = url.pathname.split('/').pop();
-  try {
-    const response = await fetch(url, { cache: 'no-store' });
-    return response.ok ? `${name} did not load` : `${name} answered ${response.status} ${response.statusText}`.trim();
-  } catch (error) {
-    return `${name} did not load, and could not be fetched (${error.message})`;
-  }
-}
 
 export class Console {
   constructor(document) {
@@ -32,10 +17,13 @@ export class Console {
     this.saveButton = document.getElementById('save');
     this.encoder = new TextEncoder();
     this.module = null;
-    this.worker = null;
-    // Runs and saves sent to the worker and not yet answered: a worker with
-    // any is busy, and a new dialogue ends it rather than queue behind them.
-    this.pending = 0;
+    // A worker with runs or saves unanswered is busy, and a new dialogue
+    // ends it rather than queue behind them.
+    this.workers = new ProgramWorkers({
+      heard: (data) => this.heard(data),
+      ready: (data) => this.workerReady(data),
+      failed: (why, started) => this.workerFailed(why, started),
+    });
     // Each dialogue's number; whatever belongs to an older one is ignored.
     this.dialogue = 0;
     this.running = false;
@@ -49,6 +37,7 @@ export class Console {
   // meanwhile if there is one.
   loaded(module) {
     this.module = module;
+    this.workers.module = module;
     this.newRunButton.disabled = false;
     const file = this.waitingFile;
     this.waitingFile = null;
@@ -134,61 +123,6 @@ export class Console {
     this.saveButton.addEventListener('click', () => this.save());
   }
 
-  // A worker ready for a new dialogue: the one there if it is idle, else a
-  // new one (a run, or a save, cannot be stopped but by ending its worker).
-  // The new one was started ahead, while the page was last known to be
-  // online, so that a page once loaded never needs the network to run,
-  // even before its service worker has taken over.
-  workerFor() {
-    if (this.worker && this.pending === 0) {
-      return this.worker;
-    }
-    // The file of a save it was writing is removed by the spare started
-    // below, whose first sweep waits for it to be let go.
-    this.worker?.terminate();
-    const next = this.spare && !this.spare.failed ? this.spare : this.startWorker();
-    this.spare = this.startWorker();
-    this.worker = next.worker;
-    this.workerState = next;
-    this.pending = 0;
-    if (next.failed) {
-      this.workerFailed(next.failed);
-    } else if (next.ready) {
-      this.workerReady(next.ready);
-    }
-    return this.worker;
-  }
-
-  startWorker() {
-    const worker = new Worker(WORKER, { type: 'module' });
-    const state = { worker, ready: null, failed: null };
-    const fail = (why) => {
-      state.failed ??= why;
-      if (worker === this.worker) {
-        this.workerFailed(why);
-      }
-    };
-    worker.addEventListener('message', ({ data }) => {
-      if (data.type === 'ready') {
-        state.ready = data;
-      }
-      if (worker === this.worker) {
-        this.heard(data);
-      }
-    });
-    worker.addEventListener('error', async (event) => {
-      event.preventDefault();
-      fail(event.message || await notLoaded(WORKER));
-    });
-    worker.postMessage({ type: 'module', module: this.module });
-    setTimeout(() => {
-      if (!state.ready) {
-        fail(`it did not answer within ${WORKER_START_LIMIT / 1000} s`);
-      }
-    }, WORKER_START_LIMIT);
-    return state;
-  }
-
   // Where Save writes, as the worker found when it started.
   workerReady({ storage, reason, limit }) {
     this.screen.saveKeepsAll = storage === 'file';
@@ -198,12 +132,8 @@ export class Console {
       `this browser gives the page no file storage (${reason}).`;
   }
 
-  workerFailed(why) {
-    const started = this.workerState?.ready;
-    this.worker?.terminate();
-    this.worker = null;
+  workerFailed(why, started) {
     this.running = false;
-    this.pending = 0;
     this.setInputOpen(false);
     this.keepFocus(this.disable([this.saveButton], true));
     this.screen.screen.removeAttribute('aria-busy');
@@ -217,7 +147,7 @@ export class Console {
     if (!this.module) {
       return false;
     }
-    const worker = this.workerFor();
+    this.workers.fresh();
     this.dialogue += 1;
     this.running = false;
     this.again = false;
@@ -228,7 +158,7 @@ export class Console {
     this.saving = false;
     this.screen.clear();
     this.line.value = '';
-    worker.postMessage({ type: 'dialogue', dialogue: this.dialogue, file });
+    this.workers.tell({ type: 'dialogue', dialogue: this.dialogue, file });
     return true;
   }
 
@@ -288,7 +218,7 @@ export class Console {
       this.again = true;
       return;
     }
-    if (!this.worker) {
+    if (!this.workers.worker) {
       return;
     }
     let typed = null;
@@ -308,24 +238,10 @@ export class Console {
     this.screen.screen.setAttribute('aria-busy', 'true');
     this.say(this.fileName ? `Running on ${this.fileName}…` : 'Running…');
     const message = { type: 'run', dialogue: this.dialogue, input: typed, ended: this.ended };
-    this.pending += 1;
-    this.worker.postMessage(message, typed ? [typed.buffer] : []);
+    this.workers.send(message, typed ? [typed.buffer] : []);
   }
 
   heard(data) {
-    if (data.type === 'ready') {
-      this.workerReady(data);
-      return;
-    }
-    if (data.type === 'failed') {
-      this.workerFailed(data.message);
-      return;
-    }
-    if (data.type === 'done' || data.type === 'saved') {
-      // Free for a new dialogue once nothing else is queued in it, even
-      // while the page still lays out what it sent.
-      this.pending -= 1;
-    }
     if (data.dialogue !== this.dialogue) {
       return;
     }
@@ -405,14 +321,13 @@ export class Console {
   // which the download reads from the disk: nothing big is built on the
   // page's thread. Lines entered meanwhile wait for it in the worker.
   save() {
-    if (this.running || this.saving || !this.worker) {
+    if (this.running || this.saving || !this.workers.worker) {
       return;
     }
     this.saving = true;
     this.keepFocus(this.disable([this.saveButton], true));
     this.say('Saving the transcript…');
-    this.pending += 1;
-    this.worker.postMessage({ type: 'save', dialogue: this.dialogue });
+    this.workers.send({ type: 'save', dialogue: this.dialogue });
   }
 
   saved({ data, failed, size, kept, lost }) {

@@ -17,12 +17,22 @@
 // asked for it. The transcript goes to the origin-private file system, or
 // without one to a bounded Blob (transcript.js).
 //
+// The crop list's work is here too: its cost (the program's cost line on the
+// list's text, list-input.js), that text as a file, a file read as a list,
+// and the tariff at given net amounts, for its chart.
+//
 // From the page: {type: 'module', module}, then {type: 'dialogue', dialogue,
-// file?}, {type: 'run', dialogue, input?, ended}, {type: 'save', dialogue}.
+// file?}, {type: 'run', dialogue, input?, ended}, {type: 'save', dialogue};
+// for the list {type: 'cost', request, list}, {type: 'input', request, list},
+// {type: 'read', request, file}, {type: 'tariff', request, nets}.
 // To the page: {type: 'ready', storage, reason?, limit} once started, then, each
 // tagged with its dialogue, {type: 'screen', head?, tail?, reset, elided},
 // {type: 'done', status, failed?}, {type: 'saved', data, size, kept, lost}
-// or {type: 'saved', failed}.
+// or {type: 'saved', failed}; for the list, each tagged with its request,
+// {type: 'cost', cost, failed?}, {type: 'input', data}, {type: 'read', list}
+// or {type: 'read', problem}, {type: 'tariff', costs}. Every answer to a
+// piece of work is marked `answered`.
+import { LIST_LIMIT, inputChunks, listReader, readList } from './list-input.js';
 import { ScreenFeed } from './screen-feed.js';
 import { memoryLimitText, openShelf } from './transcript.js';
 import { Stop, wasiImports } from './wasi.js';
@@ -179,14 +189,91 @@ async function save(dialogue) {
     dialogue.replay(transcript);
     const { size, kept, lost } = transcript;
     const data = await transcript.done();
-    dialogue.post({ type: 'saved', data, size, kept, lost });
+    dialogue.post({ type: 'saved', answered: true, data, size, kept, lost });
   } catch (error) {
     await transcript.discard().catch(() => {});
-    dialogue.post({ type: 'saved', failed: `${error.name}: ${error.message}` });
+    dialogue.post({ type: 'saved', answered: true, failed: `${error.name}: ${error.message}` });
+  }
+}
+
+// The cost the program prints on a list's text, or why there is none: the
+// last line it writes, "cost=N".
+function listCost(list) {
+  let last = '';
+  const decoder = new TextDecoder();
+  const result = execute(listReader(list), (bytes) => {
+    // Only the end is kept: a million crops write a million prompts.
+    const tail = bytes.length > 64 ? bytes.subarray(bytes.length - 64) : bytes;
+    last = (last + decoder.decode(tail)).slice(-64);
+  });
+  const line = /cost=(-?\d+)\n$/.exec(last);
+  if (result.failed || result.status !== 0 || !line) {
+    return { cost: null, failed: result.failed ?? `the program ended with ${JSON.stringify(last.slice(-20))}` };
+  }
+  return { cost: Number(line[1]) };
+}
+
+function* fileChunks(file) {
+  const reader = new FileReaderSync();
+  for (let at = 0; at < file.size; at += FILE_CHUNK) {
+    yield new Uint8Array(reader.readAsArrayBuffer(file.slice(at, at + FILE_CHUNK)));
+  }
+}
+
+function listWork(data) {
+  const answer = (message, transfer = []) =>
+    self.postMessage({ type: data.type, request: data.request, answered: true, ...message }, transfer);
+  switch (data.type) {
+    case 'cost':
+      answer(listCost(data.list));
+      break;
+    case 'input': {
+      // Gathered into Blobs as it is made, as the transcript is.
+      const parts = [];
+      let gathered = [];
+      let size = 0;
+      for (const chunk of inputChunks(data.list, 1 << 18)) {
+        gathered.push(chunk);
+        size += chunk.length;
+        if (size >= 1 << 20) {
+          parts.push(new Blob(gathered));
+          gathered = [];
+          size = 0;
+        }
+      }
+      parts.push(new Blob(gathered));
+      answer({ data: new Blob(parts, { type: 'text/plain' }) });
+      break;
+    }
+    case 'read': {
+      const read = readList(fileChunks(data.file));
+      if (read.list) {
+        const { list } = read;
+        // Handed over at the list's own length, not the room grown for it.
+        const sizes = list.sizes.slice(0, list.count);
+        const kinds = list.kinds.slice(0, list.count);
+        answer({ list: { ...list, sizes, kinds } }, [sizes.buffer, kinds.buffer]);
+      } else {
+        answer({ problem: read.problem, limit: LIST_LIMIT });
+      }
+      break;
+    }
+    case 'tariff':
+      // No crops, and both rain values -net: the net amount is net.
+      answer({ costs: data.nets.map((net) => listCost({
+        pre: String(-net), prepre: String(-net), count: 0, sizes: new Int32Array(0), kinds: new Uint8Array(0),
+      }).cost) });
+      break;
+    default:
+      break;
   }
 }
 
 async function handle(data) {
+  if ('request' in data) {
+    listWork(data);
+    return;
+  }
   switch (data.type) {
     case 'module':
       module = data.module;
@@ -200,7 +287,7 @@ async function handle(data) {
           dialogue.enter(data.input);
         }
         dialogue.ended ||= data.ended;
-        dialogue.post({ type: 'done', ...dialogue.run() });
+        dialogue.post({ type: 'done', answered: true, ...dialogue.run() });
       }
       break;
     case 'save':

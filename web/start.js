@@ -3,6 +3,8 @@
 // every worker that runs it, then the service worker that keeps the page's
 // files for use without a network.
 import { Console } from './console.js';
+import { CropList } from './crop-list.js';
+import { showViews } from './views.js';
 
 const PROGRAM = new URL('cropcost.wasm', import.meta.url);
 // A load that has given nothing by then is given up, and said so.
@@ -12,6 +14,15 @@ const LOAD_LIMIT = 30_000;
 document.documentElement.dataset.started = '';
 
 const page = new Console(document);
+const views = showViews(document, { shown: (view) => view === 'list' && list.shown() });
+const list = new CropList(document, {
+  runInConsole: (file) => {
+    views.go('console');
+    page.runFile(file);
+  },
+});
+views.show();
+list.start();
 
 async function load() {
   const abort = new AbortController();
@@ -27,11 +38,13 @@ async function load() {
   } catch (error) {
     const why = abort.signal.aborted ? `it did not arrive within ${LOAD_LIMIT / 1000} s` : error.message;
     page.failed(`The program could not be loaded: ${why}. Reload the page to try again.`);
+    list.failed(`The program could not be loaded: ${why}. Reload the page to try again.`);
     return;
   } finally {
     clearTimeout(timer);
   }
   page.loaded(module);
+  list.loaded(module);
 }
 
 // A new release's service worker waits until no page of the old one is open,

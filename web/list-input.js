@@ -1,0 +1,231 @@
+// The crop list as the program's input, both ways: the text a list stands
+// for (its crop count and rain values on the first line, then a crop a
+// line, "size kind"), and the reading of such a text back into a list.
+//
+// A list is { pre, prepre, count, sizes, kinds }: the rain values as typed
+// (the program reads them, and rounds them as it reads), and the first
+// `count` of `sizes` (an Int32Array) and `kinds` (a Uint8Array of letters).
+// Its text is what the program reads as the list means it, so that the
+// cost of the list is the program's cost on that text.
+
+// The rain values the list takes: a decimal number, with a point or an
+// exponent or neither, read by the program as a whole.
+const RAIN = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
+// A size the program reads as written: a whole number of 32 bits.
+const SIZE = /^[+-]?\d+$/;
+export const SIZE_MIN = -(2 ** 31);
+export const SIZE_MAX = 2 ** 31 - 1;
+// The longest list a file may fill (the list holds 5 bytes a crop), and the
+// longest line of such a file.
+export const LIST_LIMIT = 10_000_000;
+const LINE_LIMIT = 4096;
+
+// Why a rain value's text is not one the program reads as the number it
+// shows, or null.
+export function rainProblem(text) {
+  if (text.trim() === '') {
+    return 'it is empty';
+  }
+  return RAIN.test(text.trim()) ? null : 'it is not a decimal number (such as 12, 0.5 or 2e3)';
+}
+
+// The size a text stands for, or why it stands for none.
+export function readSize(text) {
+  const trimmed = text.trim();
+  if (trimmed === '') {
+    return { why: 'it is empty' };
+  }
+  if (!SIZE.test(trimmed)) {
+    return { why: 'it is not a whole number' };
+  }
+  const size = Number(trimmed);
+  if (size < SIZE_MIN || size > SIZE_MAX) {
+    return { why: 'it is beyond the sizes the program takes (-2147483648 to 2147483647)' };
+  }
+  return { size };
+}
+
+// Why a kind is not one byte the program takes as the kind as typed (a
+// printable character other than a space), or null.
+export function kindProblem(text) {
+  if (text.length !== 1) {
+    return text.length === 0 ? 'it is empty' : 'it is more than one letter';
+  }
+  const code = text.charCodeAt(0);
+  return code > 0x20 && code < 0x7f ? null : 'it is not a letter, digit or sign of plain ASCII';
+}
+
+export const kindName = (code) =>
+  code === 0x61 ? 'apple' : code === 0x62 ? 'banana' : `other (${String.fromCharCode(code)})`;
+
+// The list's text, in chunks of about `chunkSize` bytes, made as they are
+// asked for: a million crops are never one string.
+export function* inputChunks(list, chunkSize = 1 << 16) {
+  const encoder = new TextEncoder();
+  yield encoder.encode(`${list.count} ${list.pre.trim()} ${list.prepre.trim()}\n`);
+  // A crop's line is at most 11 digits and sign, a space, its kind and
+  // the line's end.
+  const chunk = new Uint8Array(chunkSize + 16);
+  const digits = new Uint8Array(12);
+  let at = 0;
+  for (let i = 0; i < list.count; ++i) {
+    let size = list.sizes[i];
+    if (size < 0) {
+      chunk[at++] = 0x2d;
+      size = -size;
+    }
+    let n = 0;
+    do {
+      digits[n++] = 0x30 + (size % 10);
+      size = Math.floor(size / 10);
+    } while (size > 0);
+    while (n > 0) {
+      chunk[at++] = digits[--n];
+    }
+    chunk[at++] = 0x20;
+    chunk[at++] = list.kinds[i];
+    chunk[at++] = 0x0a;
+    if (at >= chunkSize) {
+      yield chunk.slice(0, at);
+      at = 0;
+    }
+  }
+  if (at > 0) {
+    yield chunk.slice(0, at);
+  }
+}
+
+// Standard input for the program from a list: read(target) as wasi.js takes it.
+export function listReader(list) {
+  const chunks = inputChunks(list);
+  let chunk = new Uint8Array(0);
+  let at = 0;
+  return (target) => {
+    while (at === chunk.length) {
+      const next = chunks.next();
+      if (next.done) {
+        return 0;
+      }
+      chunk = next.value;
+      at = 0;
+    }
+    const take = Math.min(target.length, chunk.length - at);
+    target.set(chunk.subarray(at, at + take));
+    at += take;
+    return take;
+  };
+}
+
+// Reads a text as a list, a piece of bytes at a time (`pieces` yields
+// Uint8Arrays): the list, or the line where the text is not a plain list
+// and why. A plain list is the text the list writes, give or take blanks,
+// blank lines, leading zeros and carriage returns: every crop line is a
+// whole number and one letter, and there are exactly as many as its count.
+// Any other text may run, but the program reads it otherwise than a list
+// says (a size of 5.5 is 5, and the point its kind), so it goes to the
+// console, which runs it as it is.
+export function readList(pieces) {
+  const decoder = new TextDecoder('latin1');
+  let lineNumber = 0;
+  let header = null;
+  let sizes = new Int32Array(1024);
+  let kinds = new Uint8Array(1024);
+  let count = 0;
+  const problem = (why, text) => ({ problem: { line: lineNumber, why, text } });
+
+  // One line, without its end; a problem, or null.
+  const take = (bytes) => {
+    lineNumber += 1;
+    let end = bytes.length;
+    if (end > 0 && bytes[end - 1] === 0x0d) {
+      end -= 1;
+    }
+    const text = decoder.decode(bytes.subarray(0, end));
+    // The blanks the program skips, and no other character.
+    const line = text.replace(/^[ \t\v\f\r]+|[ \t\v\f\r]+$/g, '');
+    if (line === '') {
+      return null;
+    }
+    if (header === null) {
+      const items = line.split(/[ \t\v\f]+/);
+      if (items.length !== 3 || !SIZE.test(items[0])) {
+        return problem('the first line is not a crop count and two rain values', text);
+      }
+      const crops = Number(items[0]);
+      if (crops < 0 || crops > LIST_LIMIT) {
+        return problem(crops < 0 ? 'the crop count is below zero' :
+          `the crop count is more than the list holds (${LIST_LIMIT})`, text);
+      }
+      for (const rain of items.slice(1)) {
+        if (rainProblem(rain)) {
+          return problem(`the rain value ${rain} is not a decimal number`, text);
+        }
+      }
+      header = { count: crops, pre: items[1], prepre: items[2] };
+      return null;
+    }
+    if (count === header.count) {
+      return problem(`the text goes on after the last of its ${header.count} crops`, text);
+    }
+    // The program reads a size's digits as far as they go: a digit right
+    // after them is part of the size, not the kind.
+    const crop = /^([+-]?\d+)(?!\d)[ \t\v\f]*([!-~])$/.exec(line);
+    const size = crop ? readSize(crop[1]) : null;
+    if (!crop || size.why || kindProblem(crop[2])) {
+      return problem(`crop ${count + 1} is not a whole number and one letter`, text);
+    }
+    if (count === sizes.length) {
+      const grow = Math.min(sizes.length * 2, header.count);
+      sizes = copyInto(new Int32Array(grow), sizes);
+      kinds = copyInto(new Uint8Array(grow), kinds);
+    }
+    sizes[count] = size.size;
+    kinds[count] = crop[2].charCodeAt(0);
+    count += 1;
+    return null;
+  };
+
+  let carry = new Uint8Array(0);
+  for (const piece of pieces) {
+    let from = 0;
+    for (let end = piece.indexOf(0x0a); end >= 0; end = piece.indexOf(0x0a, from)) {
+      const part = piece.subarray(from, end);
+      const found = take(carry.length > 0 ? joined(carry, part) : part);
+      carry = new Uint8Array(0);
+      if (found) {
+        return found;
+      }
+      from = end + 1;
+    }
+    carry = joined(carry, piece.subarray(from));
+    if (carry.length > LINE_LIMIT) {
+      lineNumber += 1;
+      return problem(`the line is longer than ${LINE_LIMIT} bytes`, decoder.decode(carry.subarray(0, 40)));
+    }
+  }
+  if (carry.length > 0) {
+    const found = take(carry);
+    if (found) {
+      return found;
+    }
+  }
+  if (header === null) {
+    return { problem: { line: lineNumber, why: 'there is no crop count and rain values', text: '' } };
+  }
+  if (count < header.count) {
+    return { problem: { line: lineNumber, why: `the text ends after ${count} of its ${header.count} crops`, text: '' } };
+  }
+  return { list: { pre: header.pre, prepre: header.prepre, count, sizes, kinds } };
+}
+
+function copyInto(target, source) {
+  target.set(source);
+  return target;
+}
+
+function joined(a, b) {
+  const both = new Uint8Array(a.length + b.length);
+  both.set(a);
+  both.set(b, a.length);
+  return both;
+}

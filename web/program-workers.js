@@ -1,0 +1,123 @@
+// The one way the page runs the program: in a worker (program-worker.js),
+// with a spare started ahead. A piece of work sent is counted until the
+// worker answers it; a worker with work unanswered is busy, and work that
+// must not wait for it takes the spare and ends the busy one (a run cannot
+// be stopped but by ending its worker). The spare is started while the page
+// was last known to be online, so that a page once loaded never needs the
+// network to run, even before its service worker has taken over.
+const WORKER = new URL('program-worker.js', import.meta.url);
+// A worker that has not said it is ready by then is reported as failed.
+const WORKER_START_LIMIT = 10_000;
+
+// Why a script at `url` did not load, as far as its server says: the error
+// event of a worker that did not load says nothing.
+async function notLoaded(url) {
+  const name = url.pathname.split('/').pop();
+  try {
+    const response = await fetch(url, { cache: 'no-store' });
+    return response.ok ? `${name} did not load` : `${name} answered ${response.status} ${response.statusText}`.trim();
+  } catch (error) {
+    return `${name} did not load, and could not be fetched (${error.message})`;
+  }
+}
+
+export class ProgramWorkers {
+  // `heard(data)` takes what the current worker says; `ready(data)` its
+  // ready message; `failed(why, started)` that it failed, and whether it had
+  // started.
+  constructor({ heard, ready = () => {}, failed }) {
+    this.heard = heard;
+    this.onReady = ready;
+    this.onFailed = failed;
+    this.module = null;
+    this.worker = null;
+    this.state = null;
+    this.spare = null;
+    this.pending = 0;
+  }
+
+  get busy() {
+    return this.pending > 0;
+  }
+
+  // The worker there if it has nothing unanswered, else a new one.
+  fresh() {
+    if (this.worker && this.pending === 0) {
+      return this.worker;
+    }
+    // The file of a save it was writing is removed by the spare started
+    // below, whose first sweep waits for it to be let go.
+    this.worker?.terminate();
+    const next = this.spare && !this.spare.failed ? this.spare : this.start();
+    this.spare = this.start();
+    this.worker = next.worker;
+    this.state = next;
+    this.pending = 0;
+    if (next.failed) {
+      this.fail(next.failed);
+    } else if (next.ready) {
+      this.onReady(next.ready);
+    }
+    return this.worker;
+  }
+
+  // Work the worker answers with a message marked `answered`.
+  send(message, transfer = []) {
+    this.pending += 1;
+    this.worker.postMessage(message, transfer);
+  }
+
+  // A message that is not answered.
+  tell(message, transfer = []) {
+    this.worker.postMessage(message, transfer);
+  }
+
+  start() {
+    const worker = new Worker(WORKER, { type: 'module' });
+    const state = { worker, ready: null, failed: null };
+    const fail = (why) => {
+      state.failed ??= why;
+      if (worker === this.worker) {
+        this.fail(why);
+      }
+    };
+    worker.addEventListener('message', ({ data }) => {
+      if (data.type === 'ready') {
+        state.ready = data;
+      }
+      if (worker !== this.worker) {
+        return;
+      }
+      if (data.type === 'ready') {
+        this.onReady(data);
+      } else if (data.type === 'failed') {
+        this.fail(data.message);
+      } else {
+        if (data.answered) {
+          this.pending -= 1;
+        }
+        this.heard(data);
+      }
+    });
+    worker.addEventListener('error', async (event) => {
+      event.preventDefault();
+      fail(event.message || await notLoaded(WORKER));
+    });
+    worker.postMessage({ type: 'module', module: this.module });
+    setTimeout(() => {
+      if (!state.ready) {
+        fail(`it did not answer within ${WORKER_START_LIMIT / 1000} s`);
+      }
+    }, WORKER_START_LIMIT);
+    return state;
+  }
+
+  // The current worker is ended; the next piece of work takes the spare.
+  fail(why) {
+    const started = this.state?.ready != null;
+    this.worker?.terminate();
+    this.worker = null;
+    this.pending = 0;
+    this.onFailed(why, started);
+  }
+}

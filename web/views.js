@@ -1,0 +1,37 @@
+// The page's two views, the crop list and the console: the one shown is in
+// the address (#list, #console), so that a link opens either, and the last
+// one used comes back when the address names none.
+const VIEWS = ['list', 'console'];
+const REMEMBERED = 'cropcost-view';
+
+export function showViews(document, { shown = () => {} } = {}) {
+  const remembered = () => {
+    try {
+      return localStorage.getItem(REMEMBERED);
+    } catch {
+      return null;
+    }
+  };
+  const show = () => {
+    const asked = location.hash.slice(1);
+    const view = VIEWS.includes(asked) ? asked : VIEWS.includes(remembered()) ? remembered() : 'console';
+    for (const name of VIEWS) {
+      document.getElementById(`${name}-view`).hidden = name !== view;
+      const link = document.getElementById(`to-${name}`);
+      if (name === view) {
+        link.setAttribute('aria-current', 'page');
+      } else {
+        link.removeAttribute('aria-current');
+      }
+    }
+    try {
+      localStorage.setItem(REMEMBERED, view);
+    } catch {
+      // Without storage the view is the address's, or the console.
+    }
+    shown(view);
+    return view;
+  };
+  addEventListener('hashchange', show);
+  return { show, go: (view) => { location.hash = view; } };
+}
