@@ -36,24 +36,48 @@ export class ListRows {
     }
   }
 
-  // The scroll position, in the list's own pixels, of a scroll bar's.
-  scale() {
+  // Where the view is in the list's own pixels: the scroll position plus
+  // `offset`. Where the list is taller than its element can be, a jump of the
+  // scroll bar lands in proportion, but a small scroll (a wheel, a swipe, a
+  // field brought into view by its focus) moves the rows by as much as it
+  // scrolls, so that what is in view stays put under the finger; the ends
+  // of the scroll bar are the ends of the list.
+  place() {
     const whole = this.count * ROW_HEIGHT;
     const view = this.box.clientHeight;
     const space = Math.min(whole, SPACE_LIMIT);
-    return whole > space && space > view ? (whole - view) / (space - view) : 1;
+    const scrollTop = this.box.scrollTop;
+    if (whole <= space || space <= view) {
+      this.offset = 0;
+    } else {
+      const moved = scrollTop - (this.lastScroll ?? 0);
+      if (this.lastScroll === undefined || Math.abs(moved) > view) {
+        this.offset = scrollTop * (whole - view) / (space - view) - scrollTop;
+      }
+      if (scrollTop <= 0) {
+        this.offset = 0;
+      } else if (scrollTop >= space - view - 1) {
+        this.offset = whole - space;
+      }
+      this.offset = Math.min(Math.max(this.offset, 0), whole - space);
+    }
+    this.lastScroll = scrollTop;
+    return scrollTop + this.offset;
   }
 
   // Brings row i into view.
   reveal(i) {
     const view = this.box.clientHeight;
-    const scale = this.scale();
-    const top = this.box.scrollTop * scale;
+    const top = this.place();
     const at = i * ROW_HEIGHT;
-    if (at < top) {
-      this.box.scrollTop = at / scale;
-    } else if (at + ROW_HEIGHT > top + view) {
-      this.box.scrollTop = (at + ROW_HEIGHT - view) / scale;
+    const wanted = at < top ? at : at + ROW_HEIGHT > top + view ? at + ROW_HEIGHT - view : null;
+    if (wanted !== null) {
+      const whole = this.count * ROW_HEIGHT;
+      const space = Math.min(whole, SPACE_LIMIT);
+      const scrollTop = whole > space && space > view ? wanted * (space - view) / (whole - view) : wanted;
+      this.box.scrollTop = scrollTop;
+      this.lastScroll = this.box.scrollTop;
+      this.offset = Math.min(Math.max(wanted - this.lastScroll, 0), whole - space);
     }
     this.render();
   }
@@ -69,11 +93,8 @@ export class ListRows {
     }
     this.view = view;
     this.count = view.count;
-    const space = Math.min(this.count * ROW_HEIGHT, SPACE_LIMIT);
-    this.space.style.height = `${space}px`;
-    const scale = this.scale();
-    const scrollTop = this.box.scrollTop;
-    const top = scrollTop * scale;
+    this.space.style.height = `${Math.min(this.count * ROW_HEIGHT, SPACE_LIMIT)}px`;
+    const top = this.place();
     const first = Math.max(0, Math.floor(top / ROW_HEIGHT) - BEYOND);
     const last = Math.min(this.count, Math.ceil((top + this.box.clientHeight) / ROW_HEIGHT) + BEYOND);
     for (const [i, row] of this.shown) {
@@ -96,8 +117,7 @@ export class ListRows {
         this.shown.set(i, row);
       }
       this.fill(row, i, view.row(i), fresh);
-      // Placed in the list's pixels, less the part of them scrolled past.
-      row.style.transform = `translateY(${scrollTop + i * ROW_HEIGHT - top}px)`;
+      row.style.transform = `translateY(${i * ROW_HEIGHT - this.offset}px)`;
     }
   }
 

@@ -1231,6 +1231,7 @@ for (const engine of selected) {
 
     it('the crop list at a phone\'s width: by touch, with a number pad for numbers and no zoom', async (t) => {
       await toList();
+      await b.click('#clear-list');
       await b.click('#add-crop');
       await b.viewport(360, 740);
       const overflow = await b.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
