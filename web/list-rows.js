@@ -138,10 +138,18 @@ export class ListRows {
     kind.addEventListener('focus', () => kind.select());
     for (const field of [size, kind]) {
       field.addEventListener('focus', () => this.events.focus(index()));
+      // Enter goes on to the next crop; the arrows up and down to the same
+      // field of the crop above or below, as in a table.
       field.addEventListener('keydown', (event) => {
         if (event.key === 'Enter') {
           event.preventDefault();
           this.events.enter(index());
+        } else if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && !event.altKey) {
+          const to = index() + (event.key === 'ArrowUp' ? -1 : 1);
+          if (to >= 0 && to < this.count) {
+            event.preventDefault();
+            this.focus(to, field === size ? '.size' : '.kind');
+          }
         }
       });
     }

@@ -6,11 +6,14 @@
 //
 //   goto(url)                    load a page and wait for it
 //   type(text) / press(key)      keys to the focused element; key is 'Enter',
-//                                'Backspace', 'Tab', 'Shift+Tab', 'Home', 'End' or
+//                                'Backspace', 'Tab', 'Shift+Tab', 'Home', 'End',
+//                                'ArrowUp', 'ArrowDown' or
 //                                'Control+D'
 //   click(selector)
 //   setFile(selector, path)      choose a file in an <input type=file>
 //   evaluate(fn, ...args)        run fn in the page, resolve to its result
+//   script(source)               run a script's text in the page (a library
+//                                the test brings, as axe-core)
 //   waitFor(fn, arg, timeout)    until fn(arg) in the page is true
 //   screenshot(path) / viewport(width, height) / close()
 //   processes()                  the browser's process ids, for their memory
@@ -115,7 +118,7 @@ async function launchPuppeteer(engine, profile, downloads) {
   const pageErrors = [];
   page.on('pageerror', (error) => pageErrors.push(error.message ?? String(error)));
   let cdp = null;
-  const keys = { Enter: 'Enter', Backspace: 'Backspace', Tab: 'Tab', Home: 'Home', End: 'End' };
+  const keys = { Enter: 'Enter', Backspace: 'Backspace', Tab: 'Tab', Home: 'Home', End: 'End', ArrowUp: 'ArrowUp', ArrowDown: 'ArrowDown' };
   return {
     engine,
     version: await browser.version(),
@@ -151,6 +154,7 @@ async function launchPuppeteer(engine, profile, downloads) {
       await input.uploadFile(path);
     },
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+    script: (source) => page.evaluate(source),
     async preload(fn) {
       await page.evaluateOnNewDocument(fn);
     },
@@ -232,7 +236,8 @@ async function launchWebKit(profile) {
   await driver.manage().setTimeouts({ script: 300_000, pageLoad: 60_000 });
   await driver.manage().window().setRect({ width: 900, height: 800 });
   const run = (fn, args) => driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
-  const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Home: Key.HOME, End: Key.END };
+  const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Home: Key.HOME, End: Key.END,
+    ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN };
   return {
     engine: 'webkit',
     version: await run(() => navigator.userAgent, []),
@@ -266,6 +271,7 @@ async function launchWebKit(profile) {
       await (await driver.findElement(By.css(selector))).sendKeys(path);
     },
     evaluate: (fn, ...args) => run(fn, args),
+    script: (source) => driver.executeScript(source),
     async waitFor(fn, arg, timeout = 30_000) {
       const until = Date.now() + timeout;
       while (!(await run(fn, [arg]))) {

@@ -3,9 +3,13 @@
 // timer (and, where the engine reports them, its long tasks) while a run
 // writes without end, when a long run ends and its last screen is laid out,
 // while a big file runs and while it is saved; Save's time; the browser's
-// memory over the endless run. Then Lighthouse's performance score.
+// memory over the endless run. For the crop list: the time from a key to the
+// cost it changes, at 1,000 crops and at a million, a million-crop file's
+// opening, the memory it takes, and the page's thread meanwhile. Then
+// Lighthouse's performance score.
 //
 //   CROPCOST_ENGINES, CROPCOST_PAGE, CROPCOST_GENERATE  as for the test
+//   CROPCOST_MEASURE          what to measure: console, list or both (console,list)
 //   CROPCOST_FILE_CROPS       the big file's crops (10000000)
 //   CROPCOST_ENDLESS_SECONDS  how long the endless run is watched (30)
 //   CROPCOST_ENDING_CROPS     the crops of the run watched to its end (3000000)
@@ -26,12 +30,17 @@ const fileCrops = Number(process.env.CROPCOST_FILE_CROPS ?? 10_000_000);
 const endlessSeconds = Number(process.env.CROPCOST_ENDLESS_SECONDS ?? 30);
 const endingCrops = Number(process.env.CROPCOST_ENDING_CROPS ?? 3_000_000);
 const selected = (process.env.CROPCOST_ENGINES ?? engines.join(',')).split(',').filter(Boolean);
+const parts = (process.env.CROPCOST_MEASURE ?? 'console,list').split(',');
 const scratch = mkdtempSync(join(tmpdir(), 'cropcost-measure-'));
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 const mb = (bytes) => `${Math.round(bytes / 2 ** 20)} MB`;
 
-const path = join(scratch, `crops-${fileCrops}.txt`);
-execFileSync('sh', ['-c', '"$0" "$1" > "$2"', generate, String(fileCrops), path]);
+const generated = (crops) => {
+  const file = join(scratch, `crops-${crops}.txt`);
+  execFileSync('sh', ['-c', '"$0" "$1" > "$2"', generate, String(crops), file]);
+  return file;
+};
+const path = parts.includes('console') ? generated(fileCrops) : null;
 
 // From now on, in the page: the longest a 10 ms timer ran late, the number of
 // ticks over 50 ms late, and Chromium's longest task and their count.
@@ -71,11 +80,88 @@ const status = (b) => b.evaluate(() => document.getElementById('status').textCon
 const waitForStatus = (b, pattern, timeout = 300_000) =>
   b.waitFor((p) => new RegExp(p).test(document.getElementById('status').textContent), pattern.source, timeout);
 
+// The crop list's keys and their costs: for each of `keys` digits typed
+// over the focused size, one at a time, the time from the key to the cost
+// shown for it (the page's own clock, from the key's event).
+async function keysToCost(b, keys) {
+  const times = [];
+  for (let k = 0; k < keys; ++k) {
+    await b.evaluate(() => {
+      document.activeElement.select();
+      window.keyed = null;
+      window.answered = null;
+      document.addEventListener('keydown', (event) => {
+        window.keyed = event.timeStamp;
+      }, { once: true, capture: true });
+      const cost = document.getElementById('list-cost');
+      new MutationObserver((changes, observer) => {
+        if (window.keyed !== null && !cost.hasAttribute('aria-busy') && cost.textContent.startsWith('cost=')) {
+          window.answered = performance.now();
+          observer.disconnect();
+        }
+      }).observe(cost, { attributes: true, childList: true, characterData: true, subtree: true });
+    });
+    await b.type(String((k % 9) + 1));
+    await b.waitFor(() => window.answered !== null, null, 60_000);
+    times.push(await b.evaluate(() => window.answered - window.keyed));
+  }
+  times.sort((x, y) => x - y);
+  return `median ${Math.round(times[times.length >> 1])} ms, longest ${Math.round(times.at(-1))} ms over ${keys} keys`;
+}
+
+async function measureList(b, server, engine) {
+  const openList = async (file) => {
+    await b.setFile('#open-list', file);
+    await b.waitFor(() => /^Opened /.test(document.getElementById('list-status').textContent), null, 120_000);
+    await b.waitFor(() => {
+      const cost = document.getElementById('list-cost');
+      return cost.textContent.startsWith('cost=') && !cost.hasAttribute('aria-busy');
+    }, null, 120_000);
+    return b.evaluate(() => document.getElementById('list-status').textContent);
+  };
+  const focusSize = async () => {
+    await b.evaluate(() => {
+      const rows = [...document.querySelectorAll('#crops .crop:not([hidden])')];
+      const box = document.getElementById('crops').getBoundingClientRect();
+      const row = rows.find((element) => element.getBoundingClientRect().top >= box.top);
+      row.querySelector('.size').focus();
+    });
+  };
+  await b.goto(`${server.origin}/#list`);
+  await b.waitFor(() => document.getElementById('list-cost').textContent !== '…');
+  await openList(generated(1000));
+  await focusSize();
+  await b.evaluate(watch);
+  console.log(`${engine}: list of 1,000 crops, a key to its cost: ${await keysToCost(b, 20)}; ${await watched(b)}`);
+
+  const before = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
+  await b.evaluate(watch);
+  const opening = Date.now();
+  const said = await openList(generated(1_000_000));
+  console.log(`${engine}: a million-crop file: "${said}"; its cost shown ${((Date.now() - opening) / 1000).toFixed(2)} s ` +
+    `after it was chosen: ${await watched(b)}`);
+  await focusSize();
+  await b.evaluate(watch);
+  console.log(`${engine}: list of a million crops, a key to its cost: ${await keysToCost(b, 5)}; ${await watched(b)}`);
+  const after = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
+  const heap = await b.evaluate(() => performance.memory?.usedJSHeapSize ?? null);
+  const rows = await b.evaluate(() => document.querySelectorAll('#crops .crop').length);
+  console.log(`${engine}: the browser's PSS ${mb(before)} before the million, ${mb(after)} with it` +
+    `${heap === null ? '' : `; the page's JS heap ${mb(heap)}`}; ${rows} row elements`);
+  await b.click('#clear-list');
+}
+
 for (const engine of selected) {
   const b = await launch(engine);
   const server = await serve(pageDir);
   try {
     console.log(`${engine}: ${b.version}`);
+    if (parts.includes('list')) {
+      await measureList(b, server, engine);
+    }
+    if (!parts.includes('console')) {
+      continue;
+    }
     await b.goto(`${server.origin}/`);
     await waitForStatus(b, /^Waiting for your answer/);
 

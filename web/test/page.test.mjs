@@ -1011,7 +1011,13 @@ for (const engine of selected) {
       list.crops[6] = [100, 'a'];
       await waitForListCost(nativeCost(listText(list)));
       console.log(`${engine}: a corrected size's cost shown ${Date.now() - keyed} ms after its last key (through the test's driver)`);
-      await retype(row(2, 'kind'), 'b');
+      // From there by keyboard: up four crops, across to the kind, a new letter.
+      for (let i = 0; i < 4; ++i) {
+        await b.press('ArrowUp');
+      }
+      await b.press('Tab');
+      assert.equal(await b.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Kind of crop 3');
+      await b.type('b');
       list.crops[2] = [-7, 'b'];
       await waitForListCost(nativeCost(listText(list)));
 
@@ -1260,6 +1266,34 @@ for (const engine of selected) {
       }
       await b.screenshot(join(shots, `list-phone-${engine}.png`));
       await b.viewport(900, 700);
+      await b.click('#to-console');
+    });
+
+    it('axe finds nothing in either view: the console in a run, the list with a field that says why', async () => {
+      const axe = readFileSync(fileURLToPath(import.meta.resolve('axe-core/axe.min.js')), 'utf8');
+      const audit = async (view) => {
+        if (!await b.evaluate(() => typeof window.axe === 'object')) {
+          await b.script(axe);
+        }
+        const found = await b.evaluate(async () => {
+          const result = await window.axe.run(document, { resultTypes: ['violations'] });
+          return result.violations.map(({ id, help, nodes }) =>
+            `${id} (${help}): ${nodes.map((node) => node.target.join(' ')).join(', ')}`);
+        });
+        assert.deepEqual(found, [], `axe in the ${view}`);
+      };
+      await b.click('#to-console');
+      await newRun();
+      await answer('1 2 4');
+      await audit('console');
+      await toList();
+      await b.click('#clear-list');
+      await b.click('#add-crop');
+      await b.type('5.5');
+      await b.press('Tab');
+      await b.type('b');
+      await b.waitFor(() => /^cost: waiting for the rain value pre/.test(document.getElementById('list-cost').textContent));
+      await audit('list');
       await b.click('#to-console');
     });
 
