@@ -303,11 +303,11 @@ export class CropList {
     if (this.broken) {
       return;
     }
-    const promise = this.store.keep(() => ({ ...this.snapshot(), drafts: [...this.drafts] }), now);
-    promise?.catch((error) => {
+    this.store.onFailed ??= (error) => {
       this.broken = true;
       this.say(`The list could not be kept in this browser (${error.message}); it lasts while the page is open.`);
-    });
+    };
+    this.store.keep(() => ({ ...this.snapshot(), drafts: [...this.drafts] }), now)?.catch(this.store.onFailed);
   }
 
   restore(kept) {

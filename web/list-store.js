@@ -1,39 +1,65 @@
 // The crop list kept in the browser's own storage (IndexedDB) as it is
 // typed, so that a reload, a closed tab or a page the phone dropped brings it
 // back, offline too. A list is stored whole, a moment after the last change
-// and at once when the page is hidden; a million crops are 5 MB of numbers.
-const DATABASE = 'cropcost';
-const STORE = 'lists';
-const KEY = 'list';
+// and at once when the page is hidden, by a worker of its own
+// (list-store-worker.js): the page's thread only hands it the numbers.
+const WORKER = new URL('list-store-worker.js', import.meta.url);
 const AFTER = 300;
-
-function request(r) {
-  return new Promise((done, fail) => {
-    r.onsuccess = () => done(r.result);
-    r.onerror = () => fail(r.error);
-  });
-}
 
 export class ListStore {
   constructor() {
-    this.database = null;
+    this.worker = null;
     this.timer = null;
     this.latest = null;
+    this.requests = 0;
+    // Each write's promise, settled by the worker's answer.
+    this.waiting = new Map();
+    this.loading = null;
   }
 
-  async open() {
-    if (!this.database) {
-      const opening = indexedDB.open(DATABASE, 1);
-      opening.onupgradeneeded = () => opening.result.createObjectStore(STORE);
-      this.database = await request(opening);
+  start() {
+    if (!this.worker) {
+      this.worker = new Worker(WORKER, { type: 'module' });
+      this.worker.addEventListener('message', ({ data }) => this.heard(data));
+      this.worker.addEventListener('error', (event) => {
+        event.preventDefault();
+        this.heard({ type: 'failed', why: event.message || `${WORKER.pathname.split('/').pop()} did not load` });
+      });
     }
-    return this.database;
+    return this.worker;
+  }
+
+  heard(data) {
+    if (data.type === 'loaded') {
+      this.loading?.done(data.list);
+      this.loading = null;
+      return;
+    }
+    if (data.type === 'failed' && data.request === undefined) {
+      // The worker itself, or a load, failed: everything waiting fails.
+      this.loading?.fail(new Error(data.why));
+      this.loading = null;
+      for (const { fail } of this.waiting.values()) {
+        fail(new Error(data.why));
+      }
+      this.waiting.clear();
+      return;
+    }
+    const waiting = this.waiting.get(data.request);
+    this.waiting.delete(data.request);
+    if (data.type === 'kept') {
+      waiting?.done();
+    } else {
+      waiting?.fail(new Error(data.why));
+    }
   }
 
   // The list kept, or null.
-  async load() {
-    const database = await this.open();
-    return await request(database.transaction(STORE).objectStore(STORE).get(KEY)) ?? null;
+  load() {
+    return new Promise((done, fail) => {
+      this.loading = { done, fail };
+      this.start().postMessage({ type: 'load' });
+    });
   }
 
   // Keeps `snapshot()` a moment from now, or at once.
@@ -43,24 +69,22 @@ export class ListStore {
     if (now) {
       return this.write();
     }
-    this.timer = setTimeout(() => this.write(), AFTER);
+    this.timer = setTimeout(() => this.write().catch((error) => this.onFailed?.(error)), AFTER);
     return null;
   }
 
-  async write() {
+  write() {
     const snapshot = this.latest;
     this.latest = null;
     clearTimeout(this.timer);
     if (!snapshot) {
-      return;
+      return Promise.resolve();
     }
-    const database = await this.open();
-    const transaction = database.transaction(STORE, 'readwrite');
-    transaction.objectStore(STORE).put(snapshot(), KEY);
-    await new Promise((done, fail) => {
-      transaction.oncomplete = done;
-      transaction.onerror = () => fail(transaction.error);
-      transaction.onabort = () => fail(transaction.error);
+    const list = snapshot();
+    const request = ++this.requests;
+    return new Promise((done, fail) => {
+      this.waiting.set(request, { done, fail });
+      this.start().postMessage({ type: 'keep', request, list }, [list.sizes.buffer, list.kinds.buffer]);
     });
   }
 }

@@ -991,7 +991,9 @@ for (const engine of selected) {
       await b.click('#add-crop');
       // Sizes of every sign and kinds of all three sorts, by keyboard alone:
       // the size, Tab, the kind, Enter for the next crop.
-      const typed = [[3, 'a'], [2, 'b'], [-7, 'c'], [0, 'a'], [1234567, 'b'], [19, 'Z'], [1, 'a'], [5, 'b'], [-2147483648, 'a'], [2147483647, 'b'], [8, '-'], [4, 'a']];
+      // Small enough that the cost stays within the tariff's range: the
+      // extremes are the generated lists'.
+      const typed = [[3, 'a'], [2, 'b'], [-7, 'c'], [0, 'a'], [12, 'b'], [19, 'Z'], [1, 'a'], [5, 'b'], [-20, 'a'], [30, 'b'], [8, '-'], [4, 'a']];
       for (const [i, [size, kind]] of typed.entries()) {
         if (i > 0) {
           await b.press('Enter');
@@ -1043,7 +1045,7 @@ for (const engine of selected) {
       await b.screenshot(join(shots, `list-${engine}.png`));
     });
 
-    it('the crop list: a field that holds no value says why, the cost waits for it, nothing typed is lost, and a reload brings it all back', async () => {
+    it('the crop list: a field that holds no value says why, the cost waits for it, nothing typed is lost, and the page opened again brings it all back', async () => {
       await toList();
       await b.click('#clear-list');
       const list = { pre: '10', prepre: '20', crops: [[3, 'a'], [2, 'b'], [4, 'c']] };
@@ -1087,7 +1089,8 @@ for (const engine of selected) {
         };
         opening.onerror = () => done(false);
       }), null, 10_000);
-      await b.reload();
+      // Opened again at an address that names no view: the last one used.
+      await visit(`${await b.evaluate(() => location.origin)}/`);
       await b.waitFor(() => !document.getElementById('list-view').hidden && /^cost: waiting for the rain value prepre/.test(document.getElementById('list-cost').textContent));
       assert.equal(await b.evaluate(() => document.getElementById('prepre').value), '2,5');
       assert.equal(await b.evaluate((s) => document.querySelector(s).value, row(1, 'size')), '2147483648');
@@ -1210,8 +1213,6 @@ for (const engine of selected) {
       const opened = Date.now() - opening;
       await waitForListCost(nativeCost(input), 60_000);
       console.log(`${engine}: ${fileCrops} crops opened in ${opened} ms (the page says ${await b.evaluate(() => document.getElementById('list-status').textContent.match(/in ([\d.]+ s)/)?.[1])}), their cost shown ${Date.now() - opening} ms after the file was chosen`);
-      const elements = await b.evaluate(() => document.querySelectorAll('#crops .crop').length);
-      assert.ok(elements < 60, `${elements} rows are elements`);
       // Halfway down: the rows there are the file's.
       const lines = input.split('\n');
       await b.evaluate(() => {
@@ -1226,6 +1227,9 @@ for (const engine of selected) {
       for (const { i, size, kind } of shownRows.slice(0, 3)) {
         assert.equal(`${size} ${kind}`, lines[i + 1], `crop ${i + 1} is the file's`);
       }
+      // Only about a screenful of rows are elements, at the top and halfway.
+      const elements = await b.evaluate(() => document.querySelectorAll('#crops .crop').length);
+      assert.ok(elements < 60, `${elements} rows are elements`);
       const edited = shownRows[0].i;
       const editing = Date.now();
       await retype(row(edited, 'size'), '-123456');
