@@ -100,13 +100,14 @@ export class CropList {
         this.open(event.dataTransfer.files[0]);
       }
     });
-    // A phone may drop a hidden page without a word: the list is kept first.
+    // A phone may drop a hidden page without a word: a change not yet
+    // kept is kept first.
     this.document.addEventListener('visibilitychange', () => {
       if (this.document.visibilityState === 'hidden') {
-        this.keep(true);
+        this.store.flush();
       }
     });
-    addEventListener('pagehide', () => this.keep(true));
+    addEventListener('pagehide', () => this.store.flush());
   }
 
   // The list kept in the browser, if any, then the program: the first cost.
@@ -299,15 +300,19 @@ export class CropList {
     };
   }
 
-  keep(now = false) {
+  keep() {
     if (this.broken) {
       return;
     }
-    this.store.onFailed ??= (error) => {
+    // Views of the list's own arrays: the store copies them as it writes.
+    const { list } = this;
+    this.store.keep(() => ({
+      pre: list.pre, prepre: list.prepre, count: list.count, drafts: [...this.drafts],
+      sizes: list.sizes.subarray(0, list.count), kinds: list.kinds.subarray(0, list.count),
+    }), (error) => {
       this.broken = true;
       this.say(`The list could not be kept in this browser (${error.message}); it lasts while the page is open.`);
-    };
-    this.store.keep(() => ({ ...this.snapshot(), drafts: [...this.drafts] }), now)?.catch(this.store.onFailed);
+    });
   }
 
   restore(kept) {

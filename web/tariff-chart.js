@@ -13,6 +13,7 @@ const RIGHT = 8;
 const TOP = 8;
 const BOTTOM = 24;
 const ORDINALS = ['first', 'second', 'third', 'fourth'];
+const ABOUT = 'The tariff: the cost against the net amount (the crops\' total less the rain average).';
 
 const element = (name, attributes, text) => {
   const made = document.createElementNS(SVG, name);
@@ -67,12 +68,9 @@ export class TariffChart {
   // tariff reaches it, and names its band.
   mark(cost) {
     this.cost = cost;
-    if (!this.costs) {
-      return;
-    }
-    this.marker.replaceChildren();
-    if (cost === null || cost === undefined) {
-      this.caption.textContent = 'The tariff: the cost against the net amount (the crops\' total less the rain average).';
+    this.marker?.replaceChildren();
+    if (cost === null || cost === undefined || !this.costs) {
+      this.caption.textContent = ABOUT;
       return;
     }
     const costs = this.costs;
