@@ -4,13 +4,13 @@
 // page works out nothing of it. A field whose text the program would not
 // read as the person means it keeps the text, says why, and the cost waits
 // for it.
-import { kindName, kindProblem, rainProblem, readSize } from './list-input.js';
+import { EditedList } from './edited-list.js';
+import { rainProblem } from './list-input.js';
 import { ListRows } from './list-rows.js';
 import { ListStore } from './list-store.js';
 import { ProgramWorkers } from './program-workers.js';
 import { CHART_NETS, TariffChart } from './tariff-chart.js';
 
-const APPLE = 0x61;
 const amount = (n) => n.toLocaleString('en');
 
 export class CropList {
@@ -33,15 +33,11 @@ export class CropList {
     this.fileInput = get('open-list');
     this.chart = new TariffChart(get('tariff-chart'), get('band'));
     this.store = new ListStore();
-    // The list: rain values as typed; crops as numbers, `count` of them in
-    // arrays with room to grow. A field's text that is no value is kept in
-    // `drafts` ("size 16", "kind 16", "pre", "prepre") until it is one.
-    this.list = { pre: '', prepre: '', count: 0, sizes: new Int32Array(64), kinds: new Uint8Array(64) };
-    this.drafts = new Map();
+    this.list = new EditedList();
+    // The crop the row buttons act on: the one last focused.
     this.current = -1;
     this.undo = null;
     this.requests = 0;
-    this.asked = 0;
     this.stale = false;
     this.answers = new Map();
     this.workers = new ProgramWorkers({
@@ -65,7 +61,7 @@ export class CropList {
       });
     }
     const b = this.buttons;
-    b.add.addEventListener('click', () => this.insert(this.current + 1 || this.list.count, 0, APPLE, true));
+    b.add.addEventListener('click', () => this.add(this.current + 1 || this.list.count));
     b.duplicate.addEventListener('click', () => this.duplicate(this.current));
     b.up.addEventListener('click', () => this.move(this.current, -1));
     b.down.addEventListener('click', () => this.move(this.current, 1));
@@ -115,7 +111,7 @@ export class CropList {
     try {
       const kept = await this.store.load();
       if (kept) {
-        this.restore(kept);
+        this.list = new EditedList(kept);
       }
     } catch (error) {
       this.say(`The list kept in this browser could not be read (${error.message}); changes are not kept.`);
@@ -180,20 +176,6 @@ export class CropList {
     this.status.textContent = message;
   }
 
-  // What row i shows.
-  row(i) {
-    const sizeDraft = this.drafts.get(`size ${i}`);
-    const kindDraft = this.drafts.get(`kind ${i}`);
-    const kind = this.list.kinds[i];
-    return {
-      size: sizeDraft ?? String(this.list.sizes[i]),
-      sizeWhy: sizeDraft === undefined ? null : readSize(sizeDraft).why,
-      kind: kindDraft ?? String.fromCharCode(kind),
-      kindName: kindDraft === undefined ? kindName(kind) : '',
-      kindWhy: kindDraft === undefined ? null : kindProblem(kindDraft),
-    };
-  }
-
   render() {
     const { list } = this;
     for (const [field, key] of [[this.pre, 'pre'], [this.prepre, 'prepre']]) {
@@ -204,7 +186,7 @@ export class CropList {
       field.setAttribute('aria-invalid', why ? 'true' : 'false');
       this.document.getElementById(`${key}-why`).textContent = why ? `${field.labels[0].firstChild.textContent.trim()}: ${why}.` : '';
     }
-    this.rows.render({ count: list.count, row: (i) => this.row(i) });
+    this.rows.render({ count: list.count, row: (i) => list.row(i) });
     this.empty.hidden = list.count > 0;
     const none = this.current < 0 || this.current >= list.count;
     this.buttons.duplicate.disabled = none;
@@ -213,29 +195,6 @@ export class CropList {
     this.buttons.down.disabled = none || this.current === list.count - 1;
     const group = this.buttons.add.parentElement;
     group.setAttribute('aria-label', none ? 'The crop rows' : `Crop ${this.current + 1}`);
-  }
-
-  // The first field that holds no value, and why, or null.
-  waitingFor() {
-    for (const key of ['pre', 'prepre']) {
-      const why = rainProblem(this.list[key]);
-      if (why) {
-        return `the rain value ${key} (${why})`;
-      }
-    }
-    let first = null;
-    for (const [key, text] of this.drafts) {
-      const [field, at] = key.split(' ');
-      const i = Number(at);
-      if (!first || i < first.i) {
-        first = { i, field, text };
-      }
-    }
-    if (!first) {
-      return null;
-    }
-    const why = first.field === 'size' ? readSize(first.text).why : kindProblem(first.text);
-    return `crop ${first.i + 1}'s ${first.field} (${why})`;
   }
 
   // Something changed: shown, kept, and the cost asked for again.
@@ -255,7 +214,7 @@ export class CropList {
   // holds no value. While an answer is awaited, changes only mark it stale:
   // the next question is the latest list.
   update() {
-    const waiting = this.waitingFor();
+    const waiting = this.list.waitingFor();
     if (waiting) {
       this.stale = false;
       this.costOutput.textContent = `cost: waiting for ${waiting}`;
@@ -271,7 +230,7 @@ export class CropList {
       return;
     }
     this.stale = false;
-    const list = this.snapshot();
+    const list = this.list.values();
     const asked = performance.now();
     this.costOutput.setAttribute('aria-busy', 'true');
     this.ask({ type: 'cost', list }, ({ cost, failed }) => {
@@ -282,7 +241,7 @@ export class CropList {
         this.chart.mark(null);
         return;
       }
-      if (this.stale || this.waitingFor()) {
+      if (this.stale || this.list.waitingFor()) {
         return;
       }
       this.costOutput.classList.remove('waiting');
@@ -291,59 +250,24 @@ export class CropList {
     }, [list.sizes.buffer, list.kinds.buffer]);
   }
 
-  // The list's values, copied at their own length.
-  snapshot() {
-    const { list } = this;
-    return {
-      pre: list.pre, prepre: list.prepre, count: list.count,
-      sizes: list.sizes.slice(0, list.count), kinds: list.kinds.slice(0, list.count),
-    };
-  }
-
   keep() {
     if (this.broken) {
       return;
     }
-    // Views of the list's own arrays: the store copies them as it writes.
     const { list } = this;
-    this.store.keep(() => ({
-      pre: list.pre, prepre: list.prepre, count: list.count, drafts: [...this.drafts],
-      sizes: list.sizes.subarray(0, list.count), kinds: list.kinds.subarray(0, list.count),
-    }), (error) => {
+    this.store.keep(() => list.kept(), (error) => {
       this.broken = true;
       this.say(`The list could not be kept in this browser (${error.message}); it lasts while the page is open.`);
     });
   }
 
-  restore(kept) {
-    const count = kept.count;
-    this.list = {
-      pre: kept.pre, prepre: kept.prepre, count,
-      sizes: grown(new Int32Array(Math.max(64, count)), kept.sizes),
-      kinds: grown(new Uint8Array(Math.max(64, count)), kept.kinds),
-    };
-    this.drafts = new Map(kept.drafts ?? []);
-    this.current = Math.min(this.current, count - 1);
-  }
-
   setSize(i, text) {
-    const read = readSize(text);
-    if (read.why) {
-      this.drafts.set(`size ${i}`, text);
-    } else {
-      this.drafts.delete(`size ${i}`);
-      this.list.sizes[i] = read.size;
-    }
+    this.list.setSize(i, text);
     this.changed();
   }
 
   setKind(i, text) {
-    if (kindProblem(text)) {
-      this.drafts.set(`kind ${i}`, text);
-    } else {
-      this.drafts.delete(`kind ${i}`);
-      this.list.kinds[i] = text.charCodeAt(0);
-    }
+    this.list.setKind(i, text);
     this.changed();
   }
 
@@ -357,65 +281,26 @@ export class CropList {
   // Enter: on to the next crop's size, adding a crop after the last.
   next(i) {
     if (i + 1 >= this.list.count) {
-      this.insert(this.list.count, 0, APPLE, true);
+      this.add(this.list.count);
     } else {
       this.rows.focus(i + 1);
     }
   }
 
-  // Moves the drafts of rows from `from` on by `by` rows (dropping those of
-  // row `gone`, if given).
-  shiftDrafts(from, by, gone = -1) {
-    const moved = new Map();
-    for (const [key, text] of this.drafts) {
-      const [field, at] = key.split(' ');
-      const i = Number(at);
-      if (at === undefined || i < from) {
-        moved.set(key, text);
-      } else if (i !== gone) {
-        moved.set(`${field} ${i + by}`, text);
-      }
-    }
-    this.drafts = moved;
-  }
-
-  // A new crop at row `at`; a new blank one waits for its size and kind.
-  insert(at, size, kind, blank = false, drafts = []) {
-    const { list } = this;
-    if (list.count === list.sizes.length) {
-      list.sizes = grown(new Int32Array(list.count * 2), list.sizes);
-      list.kinds = grown(new Uint8Array(list.count * 2), list.kinds);
-    }
-    list.sizes.copyWithin(at + 1, at, list.count);
-    list.kinds.copyWithin(at + 1, at, list.count);
-    list.sizes[at] = size;
-    list.kinds[at] = kind;
-    list.count += 1;
-    this.shiftDrafts(at, 1);
-    if (blank) {
-      this.drafts.set(`size ${at}`, '');
-      this.drafts.set(`kind ${at}`, '');
-    }
-    for (const [field, text] of drafts) {
-      this.drafts.set(`${field} ${at}`, text);
-    }
-    this.current = at;
-    this.changed();
-    this.rows.focus(at);
+  // A crop at `at`, its fields empty, with the keyboard in it.
+  add(at) {
+    this.list.insertBlank(at);
+    this.edited(at);
   }
 
   duplicate(i) {
-    const drafts = ['size', 'kind'].filter((f) => this.drafts.has(`${f} ${i}`)).map((f) => [f, this.drafts.get(`${f} ${i}`)]);
-    this.insert(i + 1, this.list.sizes[i], this.list.kinds[i], false, drafts);
+    this.list.duplicate(i);
+    this.edited(i + 1);
   }
 
   remove(i) {
-    const { list } = this;
-    list.sizes.copyWithin(i, i + 1, list.count);
-    list.kinds.copyWithin(i, i + 1, list.count);
-    list.count -= 1;
-    this.shiftDrafts(i, -1, i);
-    this.current = Math.min(i, list.count - 1);
+    this.list.remove(i);
+    this.current = Math.min(i, this.list.count - 1);
     this.changed();
     if (this.current >= 0) {
       this.rows.focus(this.current);
@@ -424,28 +309,13 @@ export class CropList {
     }
   }
 
-  // Swaps crop i with its neighbour: the order is kept as given, as the
-  // program adds the crops in order and rounds as it goes.
+  // Swaps crop i with its neighbour.
   move(i, by) {
     const j = i + by;
-    const { list } = this;
-    if (j < 0 || j >= list.count) {
+    if (j < 0 || j >= this.list.count) {
       return;
     }
-    [list.sizes[i], list.sizes[j]] = [list.sizes[j], list.sizes[i]];
-    [list.kinds[i], list.kinds[j]] = [list.kinds[j], list.kinds[i]];
-    for (const field of ['size', 'kind']) {
-      const a = this.drafts.get(`${field} ${i}`);
-      const b = this.drafts.get(`${field} ${j}`);
-      this.drafts.delete(`${field} ${i}`);
-      this.drafts.delete(`${field} ${j}`);
-      if (a !== undefined) {
-        this.drafts.set(`${field} ${j}`, a);
-      }
-      if (b !== undefined) {
-        this.drafts.set(`${field} ${i}`, b);
-      }
-    }
+    this.list.swap(i, j);
     this.current = j;
     this.changed();
     this.rows.reveal(j);
@@ -456,11 +326,17 @@ export class CropList {
     }
   }
 
+  // Crop `at` is new: it is the current one, with the keyboard in its size.
+  edited(at) {
+    this.current = at;
+    this.changed();
+    this.rows.focus(at);
+  }
+
   // Replaces the whole list, and offers to undo it.
-  replace(list, drafts, said) {
-    this.undo = { list: this.list, drafts: this.drafts, lasting: true };
+  replace(list, said) {
+    this.undo = { list: this.list, lasting: true };
     this.list = list;
-    this.drafts = drafts;
     this.current = -1;
     this.rows.box.scrollTop = 0;
     this.say(said);
@@ -471,8 +347,7 @@ export class CropList {
   }
 
   clear() {
-    this.replace({ pre: '', prepre: '', count: 0, sizes: new Int32Array(64), kinds: new Uint8Array(64) },
-      new Map(), 'The list is cleared.');
+    this.replace(new EditedList(), 'The list is cleared.');
     this.pre.focus();
   }
 
@@ -483,7 +358,6 @@ export class CropList {
     }
     this.undo = null;
     this.list = undo.list;
-    this.drafts = undo.drafts;
     this.offer.hidden = true;
     this.say('The list is back as it was.');
     this.changed();
@@ -511,7 +385,7 @@ export class CropList {
     this.ask({ type: 'read', file }, ({ list, problem }) => {
       this.opened = performance.now() - asked;
       if (list) {
-        this.replace({ ...list }, new Map(),
+        this.replace(new EditedList(list),
           `Opened ${file.name}: ${amount(list.count)} crops, in ${(this.opened / 1000).toFixed(2)} s.`);
         return;
       }
@@ -528,12 +402,12 @@ export class CropList {
 
   // The list as the input file the console and the command line take.
   download() {
-    const waiting = this.waitingFor();
+    const waiting = this.list.waitingFor();
     if (waiting) {
       this.say(`The list is not yet input: it waits for ${waiting}.`);
       return;
     }
-    const list = this.snapshot();
+    const list = this.list.values();
     this.ask({ type: 'input', list }, ({ data }) => {
       const link = this.document.createElement('a');
       link.href = URL.createObjectURL(data);
@@ -543,9 +417,4 @@ export class CropList {
       this.say(`Downloaded the list as input (${amount(data.size)} bytes): cropcost < cropcost-input.txt gives its cost.`);
     }, [list.sizes.buffer, list.kinds.buffer]);
   }
-}
-
-function grown(target, source) {
-  target.set(source.subarray(0, Math.min(source.length, target.length)));
-  return target;
 }

@@ -30,6 +30,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { engines, launch, memorySizes } from './browsers.mjs';
+import { seeded } from './random.mjs';
 import { serve } from './server.mjs';
 
 const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
@@ -1111,18 +1112,26 @@ for (const engine of selected) {
     it('the crop list: Download as input gives the file the command line takes, and generated lists cost as the native program says', async (t) => {
       await toList();
       // One Download as a person makes it, saved where the engine saves.
+      await b.click('#clear-list');
+      await b.click('#pre');
+      await b.type('10');
+      await b.click('#prepre');
+      await b.type('20');
+      await b.click('#add-crop');
+      await b.type('3');
+      await b.press('Tab');
+      await b.type('a');
+      const small = '1 10 20\n3 a\n';
+      await waitForListCost(nativeCost(small));
       const one = await save(async () => {}, () => b.click('#download-input'));
       assert.equal(one.name, 'cropcost-input.txt');
+      assert.equal(one.sha256, sha256(small), 'the file saved is the list\'s input');
 
       // Generated lists opened from files, each Downloaded back: sizes across
       // the 32-bit range, rain values whole, decimal and with exponents, and
       // files with the blanks, leading zeros and carriage returns a plain
       // list may have.
-      let seed = 20261216;
-      const random = () => {
-        seed = (seed * 1103515245 + 12345) % 2 ** 31;
-        return seed / 2 ** 31;
-      };
+      const random = seeded(20261216);
       const pick = (items) => items[Math.floor(random() * items.length)];
       const rain = () => pick([
         () => String(Math.floor(random() * 200) - 100),

@@ -1,0 +1,172 @@
+// The crop list as it is being edited: the rain values as typed, the crops
+// as numbers (`count` of them, in arrays with room to grow, 5 bytes a crop
+// whatever their number), and the text of any crop field that holds no value
+// yet, kept as typed until it is one. Its edits keep the crops in the order
+// given: the program adds them in that order, rounding as it goes.
+import { kindName, kindProblem, rainProblem, readSize } from './list-input.js';
+
+const ROOM = 64;
+
+function grown(target, source) {
+  target.set(source.subarray(0, Math.min(source.length, target.length)));
+  return target;
+}
+
+export class EditedList {
+  // `kept` is a list as list-input.js has it, with `drafts` as [key, text]
+  // pairs, or nothing for an empty list.
+  constructor(kept = null) {
+    const count = kept?.count ?? 0;
+    this.pre = kept?.pre ?? '';
+    this.prepre = kept?.prepre ?? '';
+    this.count = count;
+    this.sizes = grown(new Int32Array(Math.max(ROOM, count)), kept?.sizes ?? new Int32Array(0));
+    this.kinds = grown(new Uint8Array(Math.max(ROOM, count)), kept?.kinds ?? new Uint8Array(0));
+    // "size 16", "kind 16": the text of crop 17's field.
+    this.drafts = new Map(kept?.drafts ?? []);
+  }
+
+  // What crop i's fields show: their texts, why each is no value (or
+  // null), and the kind's name.
+  row(i) {
+    const sizeDraft = this.drafts.get(`size ${i}`);
+    const kindDraft = this.drafts.get(`kind ${i}`);
+    const kind = this.kinds[i];
+    return {
+      size: sizeDraft ?? String(this.sizes[i]),
+      sizeWhy: sizeDraft === undefined ? null : readSize(sizeDraft).why,
+      kind: kindDraft ?? String.fromCharCode(kind),
+      kindName: kindDraft === undefined ? kindName(kind) : '',
+      kindWhy: kindDraft === undefined ? null : kindProblem(kindDraft),
+    };
+  }
+
+  // The first field that holds no value, and why, or null.
+  waitingFor() {
+    for (const key of ['pre', 'prepre']) {
+      const why = rainProblem(this[key]);
+      if (why) {
+        return `the rain value ${key} (${why})`;
+      }
+    }
+    let first = null;
+    for (const [key, text] of this.drafts) {
+      const [field, at] = key.split(' ');
+      const i = Number(at);
+      if (!first || i < first.i) {
+        first = { i, field, text };
+      }
+    }
+    if (!first) {
+      return null;
+    }
+    const why = first.field === 'size' ? readSize(first.text).why : kindProblem(first.text);
+    return `crop ${first.i + 1}'s ${first.field} (${why})`;
+  }
+
+  // The values, copied at their own length, to hand to a worker.
+  values() {
+    return {
+      pre: this.pre, prepre: this.prepre, count: this.count,
+      sizes: this.sizes.slice(0, this.count), kinds: this.kinds.slice(0, this.count),
+    };
+  }
+
+  // The whole list as the store keeps it: views of its own arrays, which
+  // the store copies as it writes.
+  kept() {
+    return {
+      pre: this.pre, prepre: this.prepre, count: this.count, drafts: [...this.drafts],
+      sizes: this.sizes.subarray(0, this.count), kinds: this.kinds.subarray(0, this.count),
+    };
+  }
+
+  setSize(i, text) {
+    const read = readSize(text);
+    if (read.why) {
+      this.drafts.set(`size ${i}`, text);
+    } else {
+      this.drafts.delete(`size ${i}`);
+      this.sizes[i] = read.size;
+    }
+  }
+
+  setKind(i, text) {
+    if (kindProblem(text)) {
+      this.drafts.set(`kind ${i}`, text);
+    } else {
+      this.drafts.delete(`kind ${i}`);
+      this.kinds[i] = text.charCodeAt(0);
+    }
+  }
+
+  // Moves the drafts of crops from `from` on by `by` (dropping those of
+  // crop `gone`, if given).
+  shiftDrafts(from, by, gone = -1) {
+    const moved = new Map();
+    for (const [key, text] of this.drafts) {
+      const [field, at] = key.split(' ');
+      const i = Number(at);
+      if (i < from) {
+        moved.set(key, text);
+      } else if (i !== gone) {
+        moved.set(`${field} ${i + by}`, text);
+      }
+    }
+    this.drafts = moved;
+  }
+
+  // A new crop at `at`, with its fields' texts where they hold no value
+  // (`drafts`, [field, text] pairs).
+  insert(at, size, kind, drafts = []) {
+    if (this.count === this.sizes.length) {
+      this.sizes = grown(new Int32Array(this.count * 2), this.sizes);
+      this.kinds = grown(new Uint8Array(this.count * 2), this.kinds);
+    }
+    this.sizes.copyWithin(at + 1, at, this.count);
+    this.kinds.copyWithin(at + 1, at, this.count);
+    this.sizes[at] = size;
+    this.kinds[at] = kind;
+    this.count += 1;
+    this.shiftDrafts(at, 1);
+    for (const [field, text] of drafts) {
+      this.drafts.set(`${field} ${at}`, text);
+    }
+  }
+
+  // A crop with both fields empty, waiting for them.
+  insertBlank(at) {
+    this.insert(at, 0, 0x61, [['size', ''], ['kind', '']]);
+  }
+
+  duplicate(i) {
+    const drafts = ['size', 'kind'].filter((field) => this.drafts.has(`${field} ${i}`))
+      .map((field) => [field, this.drafts.get(`${field} ${i}`)]);
+    this.insert(i + 1, this.sizes[i], this.kinds[i], drafts);
+  }
+
+  remove(i) {
+    this.sizes.copyWithin(i, i + 1, this.count);
+    this.kinds.copyWithin(i, i + 1, this.count);
+    this.count -= 1;
+    this.shiftDrafts(i, -1, i);
+  }
+
+  // Swaps crop i with crop j.
+  swap(i, j) {
+    [this.sizes[i], this.sizes[j]] = [this.sizes[j], this.sizes[i]];
+    [this.kinds[i], this.kinds[j]] = [this.kinds[j], this.kinds[i]];
+    for (const field of ['size', 'kind']) {
+      const a = this.drafts.get(`${field} ${i}`);
+      const b = this.drafts.get(`${field} ${j}`);
+      this.drafts.delete(`${field} ${i}`);
+      this.drafts.delete(`${field} ${j}`);
+      if (a !== undefined) {
+        this.drafts.set(`${field} ${j}`, a);
+      }
+      if (b !== undefined) {
+        this.drafts.set(`${field} ${i}`, b);
+      }
+    }
+  }
+}
