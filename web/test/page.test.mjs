@@ -455,6 +455,18 @@ for (const engine of selected) {
       await b.press('Control+D');
       await waitForFinish();
       assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));
+      // The list too: its modules and its worker from the service worker's cache.
+      await toList();
+      await b.click('#pre');
+      await b.type('10');
+      await b.click('#prepre');
+      await b.type('20');
+      await b.click('#add-crop');
+      await b.type('3');
+      await b.press('Tab');
+      await b.type('a');
+      await waitForListCost(nativeCost('1 10 20\n3 a\n'));
+      await b.click('#to-console');
     });
 
     it('a line longer than the screen keeps is not lost: its end is shown, the rest counted', async () => {
@@ -957,10 +969,10 @@ for (const engine of selected) {
     async function reach(i) {
       await b.evaluate((at) => {
         const element = document.querySelector(`#crops .crop[data-index="${at}"]:not([hidden])`);
-        const box = document.getElementById('crops');
-        if (!element || element.getBoundingClientRect().top < box.getBoundingClientRect().top ||
-            element.getBoundingClientRect().bottom > box.getBoundingClientRect().bottom) {
-          box.scrollTop = at * 72 - 10;
+        if (element) {
+          element.scrollIntoView({ block: 'nearest' });
+        } else {
+          document.getElementById('crops').scrollTop = at * 72 - 10;
         }
       }, i);
       await b.waitFor((s) => document.querySelector(s) !== null, row(i, 'size'));
@@ -1375,7 +1387,7 @@ for (const engine of selected) {
     });
 
     it('a failed load says so, and what did not load', async () => {
-      const worker = pageFiles().find((path) => /worker/.test(path) && !/service/.test(path));
+      const worker = '/program-worker.js';
       // Each says what failed and the server's answer, not what followed
       // from it (the page of a 404 compiled as the program, say).
       const named = (path) => `${path.slice(1).replace(/[.]/g, '[.]')} answered 404`;
@@ -1484,6 +1496,18 @@ for (const engine of selected) {
       await b.press('Control+D');
       await waitForFinish();
       assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));
+      // The list too: its modules and its worker from the service worker's cache.
+      await toList();
+      await b.click('#pre');
+      await b.type('10');
+      await b.click('#prepre');
+      await b.type('20');
+      await b.click('#add-crop');
+      await b.type('3');
+      await b.press('Tab');
+      await b.type('a');
+      await waitForListCost(nativeCost('1 10 20\n3 a\n'));
+      await b.click('#to-console');
     });
 
     it('can be installed: a manifest with its own icons', async (t) => {
