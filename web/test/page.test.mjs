@@ -455,18 +455,6 @@ for (const engine of selected) {
       await b.press('Control+D');
       await waitForFinish();
       assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));
-      // The list too: its modules and its worker from the service worker's cache.
-      await toList();
-      await b.click('#pre');
-      await b.type('10');
-      await b.click('#prepre');
-      await b.type('20');
-      await b.click('#add-crop');
-      await b.type('3');
-      await b.press('Tab');
-      await b.type('a');
-      await waitForListCost(nativeCost('1 10 20\n3 a\n'));
-      await b.click('#to-console');
     });
 
     it('a line longer than the screen keeps is not lost: its end is shown, the rest counted', async () => {
@@ -977,6 +965,25 @@ for (const engine of selected) {
       }, i);
       await b.waitFor((s) => document.querySelector(s) !== null, row(i, 'size'));
     }
+    // A list typed by keyboard alone into a cleared list: the rain values,
+    // then for each crop its size, Tab, its kind, and Enter for the next.
+    async function typeList({ pre, prepre, crops }) {
+      await toList();
+      await b.click('#clear-list');
+      await b.click('#pre');
+      await b.type(pre);
+      await b.click('#prepre');
+      await b.type(prepre);
+      await b.click('#add-crop');
+      for (const [i, [size, kind]] of crops.entries()) {
+        if (i > 0) {
+          await b.press('Enter');
+        }
+        await b.type(String(size));
+        await b.press('Tab');
+        await b.type(kind);
+      }
+    }
     // The list's downloads caught in the page, as Blobs, not saved.
     const catchDownloads = () => b.evaluate(() => {
       window.downloads = [];
@@ -994,30 +1001,14 @@ for (const engine of selected) {
     });
 
     it('the crop list: a typed list gives the native cost, and corrections change it as the native program says', async () => {
-      await toList();
-      await b.click('#clear-list');
-      const list = { pre: '7.7', prepre: '0.3', crops: [] };
-      await b.click('#pre');
-      await b.type(list.pre);
-      await b.click('#prepre');
-      await b.type(list.prepre);
-      await b.click('#add-crop');
-      // Sizes of every sign and kinds of all three sorts, by keyboard alone:
-      // the size, Tab, the kind, Enter for the next crop.
-      // Small enough that the cost stays within the tariff's range: the
-      // extremes are the generated lists'.
-      const typed = [[3, 'a'], [2, 'b'], [-7, 'c'], [0, 'a'], [12, 'b'], [19, 'Z'], [1, 'a'], [5, 'b'], [-20, 'a'], [30, 'b'], [8, '-'], [4, 'a']];
-      for (const [i, [size, kind]] of typed.entries()) {
-        if (i > 0) {
-          await b.press('Enter');
-        }
-        await b.type(String(size));
-        await b.press('Tab');
-        await b.type(kind);
-        list.crops.push([size, kind]);
-      }
+      // Sizes of every sign and kinds of all three sorts, small enough that
+      // the cost stays within the tariff's range: the extremes are the
+      // generated lists'.
+      const list = { pre: '7.7', prepre: '0.3', crops: [[3, 'a'], [2, 'b'], [-7, 'c'], [0, 'a'], [12, 'b'], [19, 'Z'],
+        [1, 'a'], [5, 'b'], [-20, 'a'], [30, 'b'], [8, '-'], [4, 'a']] };
+      await typeList(list);
       await waitForListCost(nativeCost(listText(list)));
-      assert.equal(await b.evaluate(() => document.querySelector('#crops .crop:not([hidden])').getAttribute('aria-setsize')), String(typed.length));
+      assert.equal(await b.evaluate(() => document.querySelector('#crops .crop:not([hidden])').getAttribute('aria-setsize')), String(list.crops.length));
       assert.equal(await text(row(5, 'kind-name')), 'other (Z)');
 
       // A slip in the middle, corrected: the cost the native program gives.
@@ -1059,22 +1050,8 @@ for (const engine of selected) {
     });
 
     it('the crop list: a field that holds no value says why, the cost waits for it, nothing typed is lost, and the page opened again brings it all back', async () => {
-      await toList();
-      await b.click('#clear-list');
       const list = { pre: '10', prepre: '20', crops: [[3, 'a'], [2, 'b'], [4, 'c']] };
-      await b.click('#pre');
-      await b.type(list.pre);
-      await b.click('#prepre');
-      await b.type(list.prepre);
-      await b.click('#add-crop');
-      for (const [i, [size, kind]] of list.crops.entries()) {
-        if (i > 0) {
-          await b.press('Enter');
-        }
-        await b.type(String(size));
-        await b.press('Tab');
-        await b.type(kind);
-      }
+      await typeList(list);
       const good = nativeCost(listText(list));
       await waitForListCost(good);
 
@@ -1122,17 +1099,8 @@ for (const engine of selected) {
     });
 
     it('the crop list: Download as input gives the file the command line takes, and generated lists cost as the native program says', async (t) => {
-      await toList();
       // One Download as a person makes it, saved where the engine saves.
-      await b.click('#clear-list');
-      await b.click('#pre');
-      await b.type('10');
-      await b.click('#prepre');
-      await b.type('20');
-      await b.click('#add-crop');
-      await b.type('3');
-      await b.press('Tab');
-      await b.type('a');
+      await typeList({ pre: '10', prepre: '20', crops: [[3, 'a']] });
       const small = '1 10 20\n3 a\n';
       await waitForListCost(nativeCost(small));
       const one = await save(async () => {}, () => b.click('#download-input'));
@@ -1497,15 +1465,7 @@ for (const engine of selected) {
       await waitForFinish();
       assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));
       // The list too: its modules and its worker from the service worker's cache.
-      await toList();
-      await b.click('#pre');
-      await b.type('10');
-      await b.click('#prepre');
-      await b.type('20');
-      await b.click('#add-crop');
-      await b.type('3');
-      await b.press('Tab');
-      await b.type('a');
+      await typeList({ pre: '10', prepre: '20', crops: [[3, 'a']] });
       await waitForListCost(nativeCost('1 10 20\n3 a\n'));
       await b.click('#to-console');
     });
