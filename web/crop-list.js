@@ -231,11 +231,9 @@ export class CropList {
     }
     this.stale = false;
     const list = this.list.values();
-    const asked = performance.now();
     this.costOutput.setAttribute('aria-busy', 'true');
     this.ask({ type: 'cost', list }, ({ cost, failed }) => {
       this.costOutput.removeAttribute('aria-busy');
-      this.costed = performance.now() - asked;
       if (failed) {
         this.costOutput.textContent = `No cost: the program failed (${failed}).`;
         this.chart.mark(null);
@@ -383,10 +381,10 @@ export class CropList {
       }
     }
     this.ask({ type: 'read', file }, ({ list, problem }) => {
-      this.opened = performance.now() - asked;
+      const opened = performance.now() - asked;
       if (list) {
         this.replace(new EditedList(list),
-          `Opened ${file.name}: ${amount(list.count)} crops, in ${(this.opened / 1000).toFixed(2)} s.`);
+          `Opened ${file.name}: ${amount(list.count)} crops, in ${(opened / 1000).toFixed(2)} s.`);
         return;
       }
       const shown = problem.text ? `: "${problem.text}"` : '';
