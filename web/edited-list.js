@@ -14,14 +14,14 @@ function grown(target, source) {
 
 export class EditedList {
   // `kept` is a list as list-input.js has it, with `drafts` as [key, text]
-  // pairs, or nothing for an empty list.
+  // pairs, or nothing for an empty list. Its arrays become the list's own:
+  // a million crops are not copied again.
   constructor(kept = null) {
-    const count = kept?.count ?? 0;
     this.pre = kept?.pre ?? '';
     this.prepre = kept?.prepre ?? '';
-    this.count = count;
-    this.sizes = grown(new Int32Array(Math.max(ROOM, count)), kept?.sizes ?? new Int32Array(0));
-    this.kinds = grown(new Uint8Array(Math.max(ROOM, count)), kept?.kinds ?? new Uint8Array(0));
+    this.count = kept?.count ?? 0;
+    this.sizes = kept?.sizes ?? new Int32Array(ROOM);
+    this.kinds = kept?.kinds ?? new Uint8Array(ROOM);
     // "size 16", "kind 16": the text of crop 17's field.
     this.drafts = new Map(kept?.drafts ?? []);
   }
@@ -119,9 +119,10 @@ export class EditedList {
   // A new crop at `at`, with its fields' texts where they hold no value
   // (`drafts`, [field, text] pairs).
   insert(at, size, kind, drafts = []) {
-    if (this.count === this.sizes.length) {
-      this.sizes = grown(new Int32Array(this.count * 2), this.sizes);
-      this.kinds = grown(new Uint8Array(this.count * 2), this.kinds);
+    if (this.count >= this.sizes.length || this.count >= this.kinds.length) {
+      const room = Math.max(ROOM, this.count * 2);
+      this.sizes = grown(new Int32Array(room), this.sizes);
+      this.kinds = grown(new Uint8Array(room), this.kinds);
     }
     this.sizes.copyWithin(at + 1, at, this.count);
     this.kinds.copyWithin(at + 1, at, this.count);
