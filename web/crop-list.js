@@ -25,7 +25,7 @@ export class CropList {
     this.offer = get('list-offer');
     this.undoButton = get('undo-list');
     this.consoleButton = get('run-in-console');
-    this.empty = get('crops-empty');
+    this.countShown = get('crops-count');
     this.buttons = {
       add: get('add-crop'), duplicate: get('duplicate-crop'), up: get('move-up'), down: get('move-down'),
       remove: get('remove-crop'), download: get('download-input'), clear: get('clear-list'),
@@ -187,7 +187,9 @@ export class CropList {
       this.document.getElementById(`${key}-why`).textContent = why ? `${field.labels[0].firstChild.textContent.trim()}: ${why}.` : '';
     }
     this.rows.render({ count: list.count, row: (i) => list.row(i) });
-    this.empty.hidden = list.count > 0;
+    // The crop count the program is given: the rows' number.
+    this.countShown.textContent = list.count === 0 ? 'No crops yet: add one.' :
+      `${amount(list.count)} crop${list.count === 1 ? '' : 's'}`;
     const none = this.current < 0 || this.current >= list.count;
     this.buttons.duplicate.disabled = none;
     this.buttons.remove.disabled = none;

@@ -1044,6 +1044,7 @@ for (const engine of selected) {
       list.crops.splice(4, 1);
       await waitForListCost(nativeCost(listText(list)));
       assert.equal(await b.evaluate(() => document.querySelector('#crops .crop:not([hidden])').getAttribute('aria-setsize')), String(list.crops.length));
+      assert.equal(await text('#crops-count'), `${list.crops.length} crops`);
       assert.match(await text('#band'), /^cost=-?\d+ is in the (first|second|third|fourth) of the tariff's four bands/);
       assert.ok((await text('#band')).startsWith(await listCost()), 'the chart names the cost shown');
       await b.screenshot(join(shots, `list-${engine}.png`));
