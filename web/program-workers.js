@@ -48,7 +48,13 @@ export class ProgramWorkers {
     // The file of a save it was writing is removed by the spare started
     // below, whose first sweep waits for it to be let go.
     this.worker?.terminate();
-    const next = this.spare && !this.spare.failed ? this.spare : this.start();
+    // A spare that did not say it was ready in time is ended too: left
+    // behind, it would run on unseen once it did start.
+    if (this.spare?.failed) {
+      this.spare.worker.terminate();
+      this.spare = null;
+    }
+    const next = this.spare ?? this.start();
     this.spare = this.start();
     this.worker = next.worker;
     this.state = next;

@@ -1381,6 +1381,25 @@ for (const engine of selected) {
       }
     });
 
+    it('a worker that is not ready in time is said to have failed, and ended: New run leaves none behind', async () => {
+      // The first workers' start (their storage's) held until 12 s after
+      // they asked for their script, past the page's limit of 10 s; the
+      // workers New run starts later are not held.
+      const hold = 'navigator.locks?.request(WORKER_LOCK + owner, () => new Promise(() => {}));';
+      const late = await fresh({ rewrite: { '/transcript.js': (source) => {
+        assert.ok(source.includes(hold), 'transcript.js takes its lock as the test expects');
+        return source.replace(hold, `${hold}\n  await new Promise((done) => setTimeout(done, ${Date.now() + 12_000} - Date.now()));`);
+      } } });
+      await b.waitFor(() => /worker could not start: it did not answer within/.test(document.getElementById('status').textContent),
+        null, 30_000);
+      // By now the spare has started too, late.
+      await pause(3_000);
+      await b.click('#new-run');
+      await waitForPrompt();
+      assert.equal(await workers(), 2, `workers alive: ${await liveWorkers()}`);
+      await late.close();
+    });
+
     it('a transcript past the memory it may take is saved cut, named and said to be partial', async () => {
       // OPFS taken away, as where a browser has none, and the limit made
       // small: the same code as at 64 MiB.
