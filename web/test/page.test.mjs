@@ -1392,11 +1392,14 @@ for (const engine of selected) {
       } } });
       await b.waitFor(() => /worker could not start: it did not answer within/.test(document.getElementById('status').textContent),
         null, 30_000);
-      // By now the spare has started too, late.
+      // By now the spare has started too, late, and holds its lock.
       await pause(3_000);
       await b.click('#new-run');
       await waitForPrompt();
-      assert.equal(await workers(), 2, `workers alive: ${await liveWorkers()}`);
+      // The one that runs and the new spare (which may not hold its lock
+      // yet), no more: a spare left running would make three.
+      const alive = await liveWorkers();
+      assert.ok(alive.length <= 2, `workers alive: ${alive}`);
       await late.close();
     });
 
