@@ -199,13 +199,22 @@ async function save(dialogue) {
 // The cost the program prints on a list's text, or why there is none: the
 // last line it writes, "cost=N".
 function listCost(list) {
-  let last = '';
-  const decoder = new TextDecoder();
+  // Only the last bytes are kept, as bytes: a million crops write a million
+  // prompts, and nothing is decoded until the run has ended.
+  const end = new Uint8Array(64);
+  let kept = 0;
   const result = execute(listReader(list), (bytes) => {
-    // Only the end is kept: a million crops write a million prompts.
-    const tail = bytes.length > 64 ? bytes.subarray(bytes.length - 64) : bytes;
-    last = (last + decoder.decode(tail)).slice(-64);
+    if (bytes.length >= end.length) {
+      end.set(bytes.subarray(bytes.length - end.length));
+      kept = end.length;
+      return;
+    }
+    const keep = Math.min(kept, end.length - bytes.length);
+    end.copyWithin(0, kept - keep, kept);
+    end.set(bytes, keep);
+    kept = keep + bytes.length;
   });
+  const last = new TextDecoder().decode(end.subarray(0, kept));
   const line = /cost=(-?\d+)\n$/.exec(last);
   if (result.failed || result.status !== 0 || !line) {
     return { cost: null, failed: result.failed ?? `the program ended with ${JSON.stringify(last.slice(-20))}` };
