@@ -942,13 +942,37 @@ for (const engine of selected) {
       await b.click('#to-list');
       await b.waitFor(() => !document.getElementById('list-view').hidden && document.getElementById('console-view').hidden);
     }
+    // A field clicked, as a person taps it (a crop's field scrolled to
+    // first), and the keyboard seen in it before the next step, as a person
+    // sees the cursor there before going on. A click that did not reach it
+    // is clicked again once, and said; twice is a failure, by name, rather
+    // than a wrong cost later. (Under a loaded machine's WebKit, a Remove
+    // once acted on the crop focused before the click on another crop.)
+    async function focusField(selector) {
+      const at = /data-index="(\d+)"/.exec(selector);
+      for (let tries = 1; ; ++tries) {
+        if (at) {
+          await reach(Number(at[1]));
+        }
+        await b.click(selector);
+        try {
+          await b.waitFor((s) => document.activeElement === document.querySelector(s), selector, 5_000);
+          return;
+        } catch (error) {
+          const focused = await b.evaluate(() => {
+            const e = document.activeElement;
+            return e?.getAttribute('aria-label') ?? (e?.id || e?.tagName);
+          });
+          if (tries === 2) {
+            throw new Error(`a click on ${selector}, made twice, left the keyboard on ${focused}`);
+          }
+          console.log(`${engine}: a click on ${selector} left the keyboard on ${focused}: clicked again`);
+        }
+      }
+    }
     // A field's text typed over, as a person selects it and types.
     async function retype(selector, typed) {
-      const at = /data-index="(\d+)"/.exec(selector);
-      if (at) {
-        await reach(Number(at[1]));
-      }
-      await b.click(selector);
+      await focusField(selector);
       await b.evaluate((s) => document.querySelector(s).select(), selector);
       await b.type(typed);
     }
@@ -1028,18 +1052,15 @@ for (const engine of selected) {
       await waitForListCost(nativeCost(listText(list)));
 
       // Moved, duplicated and removed: the order is the program's.
-      await reach(8);
-      await b.click(row(8, 'size'));
+      await focusField(row(8, 'size'));
       await b.click('#move-up');
       list.crops.splice(7, 2, list.crops[8], list.crops[7]);
       await waitForListCost(nativeCost(listText(list)));
-      await reach(0);
-      await b.click(row(0, 'size'));
+      await focusField(row(0, 'size'));
       await b.click('#duplicate-crop');
       list.crops.splice(1, 0, list.crops[0]);
       await waitForListCost(nativeCost(listText(list)));
-      await reach(4);
-      await b.click(row(4, 'size'));
+      await focusField(row(4, 'size'));
       await b.click('#remove-crop');
       list.crops.splice(4, 1);
       await waitForListCost(nativeCost(listText(list)));
