@@ -271,7 +271,17 @@ for (const engine of selected) {
         .getDirectoryHandle('cropcost-transcripts', { create: true });
       const sizes = [];
       for await (const handle of folder.values()) {
-        sizes.push({ name: handle.name, size: (await handle.getFile()).size });
+        // The page sweeps its files as it goes: one removed after it was
+        // listed is not kept.
+        const file = await handle.getFile().catch((error) => {
+          if (error.name !== 'NotFoundError') {
+            throw error;
+          }
+          return null;
+        });
+        if (file) {
+          sizes.push({ name: handle.name, size: file.size });
+        }
       }
       return sizes;
     });
@@ -679,7 +689,14 @@ for (const engine of selected) {
           .then((root) => root.getDirectoryHandle('cropcost-transcripts')).catch(() => null);
         for (let tries = 0; folder && tries < 1000; ++tries) {
           for await (const handle of folder.values()) {
-            if ((await handle.getFile()).size > 1_000_000) {
+            // A file the page removed after it was listed is not the one written.
+            const file = await handle.getFile().catch((error) => {
+              if (error.name !== 'NotFoundError') {
+                throw error;
+              }
+              return null;
+            });
+            if (file?.size > 1_000_000) {
               document.getElementById('new-run').click();
               return document.getElementById('status').textContent;
             }
