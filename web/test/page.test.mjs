@@ -1430,7 +1430,7 @@ for (const engine of selected) {
       } } });
       await b.waitFor(() => /worker could not start: it did not answer within/.test(document.getElementById('status').textContent),
         null, 30_000);
-      // By now the spare has started too, late, and holds its lock.
+      // By now the spare has started too, late.
       await pause(3_000);
       await b.click('#new-run');
       await waitForPrompt();
