@@ -2,8 +2,8 @@
 // loads is kept for it), then the program, compiled once here and handed to
 // every worker that runs it, then the service worker that keeps the page's
 // files for use without a network.
-import { Console } from './console.js';
-import { CropList } from './crop-list.js';
+import { Console } from './console/console.js';
+import { CropList } from './list/crop-list.js';
 import { showViews } from './views.js';
 
 const PROGRAM = new URL('cropcost.wasm', import.meta.url);

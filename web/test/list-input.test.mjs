@@ -14,7 +14,7 @@ import { resolve } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { inputChunks, listReader, readList } from '../list-input.js';
+import { inputChunks, listReader, readList } from '../program/list-input.js';
 import { seeded } from './random.mjs';
 
 const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));

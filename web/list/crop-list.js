@@ -5,10 +5,10 @@
 // read as the person means it keeps the text, says why, and the cost waits
 // for it.
 import { EditedList } from './edited-list.js';
-import { rainProblem } from './list-input.js';
+import { rainProblem } from '../program/list-input.js';
 import { ListRows } from './list-rows.js';
 import { ListStore } from './list-store.js';
-import { ProgramWorkers } from './program-workers.js';
+import { ProgramWorkers } from '../program/program-workers.js';
 import { CHART_NETS, TariffChart } from './tariff-chart.js';
 
 const amount = (n) => n.toLocaleString('en');

@@ -1,7 +1,7 @@
 // The console: the line being typed, the keys of a terminal, pasted lines,
 // files, the buttons and the status line; it hands the input to the program's
 // worker (program-workers.js) and its output to the screen (screen.js).
-import { ProgramWorkers } from './program-workers.js';
+import { ProgramWorkers } from '../program/program-workers.js';
 import { Screen, amount } from './screen.js';
 
 export class Console {

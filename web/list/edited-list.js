@@ -3,7 +3,7 @@
 // whatever their number), and the text of any crop field that holds no value
 // yet, kept as typed until it is one. Its edits keep the crops in the order
 // given: the program adds them in that order, rounding as it goes.
-import { kindName, kindProblem, rainProblem, readSize } from './list-input.js';
+import { kindName, kindProblem, rainProblem, readSize } from '../program/list-input.js';
 
 const ROOM = 64;
 
