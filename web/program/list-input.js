@@ -20,18 +20,25 @@ export const SIZE_MAX = 2 ** 31 - 1;
 export const LIST_LIMIT = 10_000_000;
 const LINE_LIMIT = 4096;
 
+// The white space the program skips, as C's isspace has it, and no other:
+// String.trim() would also take U+00A0 and the like, where the program
+// stops reading.
+const EDGE_BLANKS = /^[ \t\n\v\f\r]+|[ \t\n\v\f\r]+$/g;
+export const trimBlanks = (text) => text.replace(EDGE_BLANKS, '');
+
 // Why a rain value's text is not one the program reads as the number it
 // shows, or null.
 export function rainProblem(text) {
-  if (text.trim() === '') {
+  const trimmed = trimBlanks(text);
+  if (trimmed === '') {
     return 'it is empty';
   }
-  return RAIN.test(text.trim()) ? null : 'it is not a decimal number (such as 12, 0.5 or 2e3)';
+  return RAIN.test(trimmed) ? null : 'it is not a decimal number (such as 12, 0.5 or 2e3)';
 }
 
 // The size a text stands for, or why it stands for none.
 export function readSize(text) {
-  const trimmed = text.trim();
+  const trimmed = trimBlanks(text);
   if (trimmed === '') {
     return { why: 'it is empty' };
   }
@@ -62,7 +69,7 @@ export const kindName = (code) =>
 // asked for: a million crops are never one string.
 export function* inputChunks(list, chunkSize = 1 << 16) {
   const encoder = new TextEncoder();
-  yield encoder.encode(`${list.count} ${list.pre.trim()} ${list.prepre.trim()}\n`);
+  yield encoder.encode(`${list.count} ${trimBlanks(list.pre)} ${trimBlanks(list.prepre)}\n`);
   // A crop's line is at most 11 digits and sign, a space, its kind and
   // the line's end.
   const chunk = new Uint8Array(chunkSize + 16);
@@ -136,13 +143,16 @@ export function readList(pieces) {
   // One line, without its end; a problem, or null.
   const take = (bytes) => {
     lineNumber += 1;
+    if (bytes.length > LINE_LIMIT) {
+      return problem(`the line is longer than ${LINE_LIMIT} bytes`, decoder.decode(bytes.subarray(0, 40)));
+    }
     let end = bytes.length;
     if (end > 0 && bytes[end - 1] === 0x0d) {
       end -= 1;
     }
     const text = decoder.decode(bytes.subarray(0, end));
     // The blanks the program skips, and no other character.
-    const line = text.replace(/^[ \t\v\f\r]+|[ \t\v\f\r]+$/g, '');
+    const line = trimBlanks(text);
     if (line === '') {
       return null;
     }

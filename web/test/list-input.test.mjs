@@ -130,3 +130,45 @@ test('the list\'s text reads back as the list, and the program reads it from any
     assert.equal(Buffer.concat(parts).toString('latin1'), text);
   }
 });
+
+// Every byte value inserted at every place of two plain lists (before,
+// inside and after each number and kind, at the line ends, and at the end):
+// a file the list takes must be one the program reads as that list. A byte
+// the program does not skip (U+00A0 after a Latin-1 decode, say, which
+// String.trim() would take) must make the list refuse the file.
+test('a plain list with any one byte put anywhere is taken only where the program reads it as the list', (t) => {
+  const plain = ['2 10 20\n3 a\n-2 b\n', '3 7.5 -1e1\r\n+04\tb\r\n0 Z\r\n12 a\r\n'];
+  let taken = 0;
+  let tried = 0;
+  for (const base of plain) {
+    const bytes = Buffer.from(base, 'latin1');
+    for (let at = 0; at <= bytes.length; ++at) {
+      for (let byte = 0; byte < 256; ++byte) {
+        const file = Buffer.concat([bytes.subarray(0, at), Buffer.from([byte]), bytes.subarray(at)]);
+        tried += 1;
+        const read = readList([file]);
+        if (read.problem) {
+          continue;
+        }
+        taken += 1;
+        assert.equal(runNative(Buffer.from(textOf(read.list), 'latin1')), runNative(file),
+          `${JSON.stringify(file.toString('latin1'))} (byte 0x${byte.toString(16)} at ${at}) read as ${JSON.stringify(textOf(read.list))}`);
+      }
+    }
+  }
+  t.diagnostic(`${taken} of ${tried} files taken as lists`);
+  assert.ok(taken > 0 && taken < tried / 4, `${taken} of ${tried} taken`);
+});
+
+test('a line longer than the list reads is refused wherever it falls in the file', () => {
+  const long = `1${'0'.repeat(5000)} a\n`;
+  for (const head of ['2 1 2\n', `5000 1 2\n${'1 a\n'.repeat(3000)}`]) {
+    const file = encoder.encode(`${head}${long}`);
+    // Whole, and in one piece after another as a file is read.
+    for (const pieces of [[file], [file.subarray(0, 100), file.subarray(100)]]) {
+      const read = readList(pieces);
+      assert.ok(read.problem, 'a list was taken');
+      assert.match(read.problem.why, /longer than 4096 bytes/);
+    }
+  }
+});
