@@ -12,6 +12,7 @@ import { ProgramWorkers } from '../program/program-workers.js';
 import { CHART_NETS, TariffChart } from './tariff-chart.js';
 
 const amount = (n) => n.toLocaleString('en');
+const crops = (n) => `${amount(n)} crop${n === 1 ? '' : 's'}`;
 
 export class CropList {
   constructor(document, { runInConsole }) {
@@ -34,6 +35,10 @@ export class CropList {
     this.chart = new TariffChart(get('tariff-chart'), get('band'));
     this.store = new ListStore();
     this.list = new EditedList();
+    // Until the kept list is read, the view takes no edit and writes
+    // nothing: an edit then would be to an empty list, and its save would
+    // write over the kept one.
+    this.loading = true;
     // The crop the row buttons act on: the one last focused.
     this.current = -1;
     this.undo = null;
@@ -56,6 +61,10 @@ export class CropList {
   listen() {
     for (const [field, key] of [[this.pre, 'pre'], [this.prepre, 'prepre']]) {
       field.addEventListener('input', () => {
+        if (this.loading) {
+          field.value = this.list[key];
+          return;
+        }
         this.list[key] = field.value;
         this.changed();
       });
@@ -91,9 +100,10 @@ export class CropList {
       }
     });
     view.addEventListener('drop', (event) => {
-      if (hasFiles(event) && event.dataTransfer.files.length > 0) {
+      const { files } = event.dataTransfer ?? {};
+      if (hasFiles(event) && files.length > 0) {
         event.preventDefault();
-        this.open(event.dataTransfer.files[0]);
+        this.open(files[0], files.length > 1 ? ` (the first of the ${amount(files.length)} files dropped: a list is one file)` : '');
       }
     });
     // A phone may drop a hidden page without a word: a change not yet
@@ -108,16 +118,20 @@ export class CropList {
 
   // The list kept in the browser, if any, then the program: the first cost.
   async start() {
+    this.costOutput.textContent = 'cost: reading the list kept in this browser…';
+    this.render();
     try {
       const kept = await this.store.load();
       if (kept) {
         this.list = new EditedList(kept);
       }
     } catch (error) {
-      this.say(`The list kept in this browser could not be read (${error.message}); changes are not kept.`);
+      this.storageWarning = `The list kept in this browser could not be read (${why(error)}); changes are not kept.`;
+      this.say('');
       this.broken = true;
     }
-    this.render();
+    this.loading = false;
+    this.render({ outside: true });
     this.update();
   }
 
@@ -172,42 +186,56 @@ export class CropList {
     }
   }
 
+  // A storage warning stays said until the page is opened again.
   say(message) {
-    this.status.textContent = message;
+    this.status.textContent = [message, this.storageWarning].filter(Boolean).join(' ');
   }
 
-  render() {
+  // `outside`: the list changed other than through the field being typed in
+  // (a file, Undo, Clear, the kept list read), so every field shows it.
+  render({ outside = false } = {}) {
     const { list } = this;
     for (const [field, key] of [[this.pre, 'pre'], [this.prepre, 'prepre']]) {
-      if (this.document.activeElement !== field) {
+      if ((outside || this.document.activeElement !== field) && field.value !== list[key]) {
         field.value = list[key];
       }
+      field.readOnly = this.loading;
       const why = rainProblem(list[key]);
       field.setAttribute('aria-invalid', why ? 'true' : 'false');
       this.document.getElementById(`${key}-why`).textContent = why ? `${field.labels[0].firstChild.textContent.trim()}: ${why}.` : '';
     }
-    this.rows.render({ count: list.count, row: (i) => list.row(i) });
+    this.rows.render({ count: list.count, row: (i) => list.row(i), current: this.current }, { outside });
     // The crop count the program is given: the rows' number.
-    this.countShown.textContent = list.count === 0 ? 'No crops yet: add one.' :
-      `${amount(list.count)} crop${list.count === 1 ? '' : 's'}`;
-    const none = this.current < 0 || this.current >= list.count;
-    this.buttons.duplicate.disabled = none;
-    this.buttons.remove.disabled = none;
-    this.buttons.up.disabled = none || this.current === 0;
-    this.buttons.down.disabled = none || this.current === list.count - 1;
-    const group = this.buttons.add.parentElement;
+    this.countShown.textContent = this.loading ? 'Reading the kept list…' :
+      list.count === 0 ? 'No crops yet: add one.' : crops(list.count);
+    const none = this.loading || this.current < 0 || this.current >= list.count;
+    // The buttons name the crop they act on, marked on its row.
+    const n = none ? '' : ` crop ${amount(this.current + 1)}`;
+    const b = this.buttons;
+    b.duplicate.textContent = `Duplicate${n}`;
+    b.remove.textContent = `Remove${n}`;
+    b.up.textContent = `Move${n} up`;
+    b.down.textContent = `Move${n} down`;
+    b.duplicate.disabled = none;
+    b.remove.disabled = none;
+    b.up.disabled = none || this.current === 0;
+    b.down.disabled = none || this.current === list.count - 1;
+    for (const button of [b.add, b.clear, b.download]) {
+      button.disabled = this.loading;
+    }
+    const group = b.add.parentElement;
     group.setAttribute('aria-label', none ? 'The crop rows' : `Crop ${this.current + 1}`);
   }
 
   // Something changed: shown, kept, and the cost asked for again.
-  changed() {
+  changed({ outside = false } = {}) {
     this.undo = this.undo?.lasting ? this.undo : null;
     if (this.undo) {
       this.undo.lasting = false;
     } else if (!this.refused) {
       this.offer.hidden = true;
     }
-    this.render();
+    this.render({ outside });
     this.keep();
     this.update();
   }
@@ -216,6 +244,9 @@ export class CropList {
   // holds no value. While an answer is awaited, changes only mark it stale:
   // the next question is the latest list.
   update() {
+    if (this.loading) {
+      return;
+    }
     const waiting = this.list.waitingFor();
     if (waiting) {
       this.stale = false;
@@ -227,16 +258,23 @@ export class CropList {
     if (!this.started) {
       return;
     }
+    // Until the program answers, the cost shown is an old list's: it says
+    // so, in its words as well as by aria-busy.
+    this.costOutput.setAttribute('aria-busy', 'true');
+    this.costOutput.classList.add('working');
+    const before = /^cost=-?\d+/.exec(this.costOutput.textContent);
+    this.costOutput.textContent = before ? `${before[0]} (before the last change: working out the new cost…)` :
+      'cost: working it out…';
     if (this.workers.busy) {
       this.stale = true;
       return;
     }
     this.stale = false;
     const list = this.list.values();
-    this.costOutput.setAttribute('aria-busy', 'true');
     this.ask({ type: 'cost', list }, ({ cost, failed }) => {
-      this.costOutput.removeAttribute('aria-busy');
       if (failed) {
+        this.costOutput.removeAttribute('aria-busy');
+        this.costOutput.classList.remove('working');
         this.costOutput.textContent = `No cost: the program failed (${failed}).`;
         this.chart.mark(null);
         return;
@@ -244,29 +282,37 @@ export class CropList {
       if (this.stale || this.list.waitingFor()) {
         return;
       }
-      this.costOutput.classList.remove('waiting');
+      this.costOutput.removeAttribute('aria-busy');
+      this.costOutput.classList.remove('waiting', 'working');
       this.costOutput.textContent = `cost=${cost}`;
       this.chart.mark(cost);
     }, [list.sizes.buffer, list.kinds.buffer]);
   }
 
   keep() {
-    if (this.broken) {
+    if (this.broken || this.loading) {
       return;
     }
     const { list } = this;
     this.store.keep(() => list.kept(), (error) => {
       this.broken = true;
-      this.say(`The list could not be kept in this browser (${error.message}); it lasts while the page is open.`);
+      this.storageWarning = `The list could not be kept in this browser (${why(error)}); it lasts while the page is open.`;
+      this.say('');
     });
   }
 
   setSize(i, text) {
+    if (this.loading) {
+      return;
+    }
     this.list.setSize(i, text);
     this.changed();
   }
 
   setKind(i, text) {
+    if (this.loading) {
+      return;
+    }
     this.list.setKind(i, text);
     this.changed();
   }
@@ -294,11 +340,24 @@ export class CropList {
   }
 
   duplicate(i) {
+    this.undoable(`Duplicated crop ${amount(i + 1)} as crop ${amount(i + 2)}.`);
     this.list.duplicate(i);
     this.edited(i + 1);
   }
 
+  // The list as it is before an edit of a row button, kept for Undo and
+  // said, as a file or Clear is: the crop it acted on may not be in view.
+  undoable(said) {
+    this.undo = { list: this.list.copy(), current: this.current, lasting: true };
+    this.say(said);
+    this.offer.hidden = false;
+    this.undoButton.hidden = false;
+    this.consoleButton.hidden = true;
+    this.refused = null;
+  }
+
   remove(i) {
+    this.undoable(`Removed crop ${amount(i + 1)}.`);
     this.list.remove(i);
     this.current = Math.min(i, this.list.count - 1);
     this.changed();
@@ -315,6 +374,7 @@ export class CropList {
     if (j < 0 || j >= this.list.count) {
       return;
     }
+    this.undoable(`Moved crop ${amount(i + 1)} ${by < 0 ? 'up' : 'down'} to crop ${amount(j + 1)}.`);
     this.list.swap(i, j);
     this.current = j;
     this.changed();
@@ -335,7 +395,7 @@ export class CropList {
 
   // Replaces the whole list, and offers to undo it.
   replace(list, said) {
-    this.undo = { list: this.list, lasting: true };
+    this.undo = { list: this.list, current: -1, lasting: true };
     this.list = list;
     this.current = -1;
     this.rows.box.scrollTop = 0;
@@ -343,7 +403,7 @@ export class CropList {
     this.offer.hidden = false;
     this.undoButton.hidden = false;
     this.consoleButton.hidden = true;
-    this.changed();
+    this.changed({ outside: true });
   }
 
   clear() {
@@ -358,23 +418,33 @@ export class CropList {
     }
     this.undo = null;
     this.list = undo.list;
+    this.current = undo.current;
     this.offer.hidden = true;
     this.say('The list is back as it was.');
-    this.changed();
-    this.pre.focus();
+    this.changed({ outside: true });
+    if (this.current >= 0) {
+      this.rows.focus(this.current);
+    } else {
+      this.pre.focus();
+    }
   }
 
   // A file of input: the list, if it reads as one; else which line does not,
   // and the offer to run it in the console, as the program reads it.
-  open(file) {
-    if (!this.started) {
+  open(file, more = '') {
+    if (this.loading || !this.started) {
       this.say('The program is still loading: open the file again in a moment.');
       return;
     }
-    this.say(`Reading ${file.name}…`);
+    this.say(`Reading ${file.name}${more}…`);
     const asked = performance.now();
-    // A cost being worked out is not waited for.
+    // A cost being worked out is not waited for; a download being made is
+    // lost with it, and said to be.
     if (this.workers.busy) {
+      if (this.downloading) {
+        this.downloading = false;
+        more += '; the download being made was stopped by it: download again';
+      }
       this.workers.fresh();
       this.answers.clear();
       this.stale = true;
@@ -386,12 +456,12 @@ export class CropList {
       const opened = performance.now() - asked;
       if (list) {
         this.replace(new EditedList(list),
-          `Opened ${file.name}: ${amount(list.count)} crops, in ${(opened / 1000).toFixed(2)} s.`);
+          `Opened ${file.name}${more}: ${crops(list.count)}, in ${(opened / 1000).toFixed(2)} s.`);
         return;
       }
       const shown = problem.text ? `: "${problem.text}"` : '';
       this.refused = file;
-      this.say(`${file.name} is not a plain list at line ${problem.line}${shown}: ${problem.why}. ` +
+      this.say(`${file.name}${more} is not a plain list at line ${problem.line}${shown}: ${problem.why}. ` +
         'The console runs it as the program reads it.');
       this.offer.hidden = false;
       this.undoButton.hidden = true;
@@ -408,7 +478,9 @@ export class CropList {
       return;
     }
     const list = this.list.values();
+    this.downloading = true;
     this.ask({ type: 'input', list }, ({ data }) => {
+      this.downloading = false;
       const link = this.document.createElement('a');
       link.href = URL.createObjectURL(data);
       link.download = 'cropcost-input.txt';
@@ -417,4 +489,10 @@ export class CropList {
       this.say(`Downloaded the list as input (${amount(data.size)} bytes): cropcost < cropcost-input.txt gives its cost.`);
     }, [list.sizes.buffer, list.kinds.buffer]);
   }
+}
+
+// What an error says, or its name where its message is empty (a full
+// storage's QuotaExceededError may have none).
+function why(error) {
+  return error?.message || error?.name || String(error);
 }

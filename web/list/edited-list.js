@@ -81,6 +81,12 @@ export class EditedList {
     };
   }
 
+  // A list of its own with the same crops, fields and texts, for Undo.
+  copy() {
+    const kept = this.kept();
+    return new EditedList({ ...kept, sizes: kept.sizes.slice(), kinds: kept.kinds.slice() });
+  }
+
   setSize(i, text) {
     const read = readSize(text);
     if (read.why) {

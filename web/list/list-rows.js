@@ -40,29 +40,38 @@ export class ListRows {
   // `offset`. Where the list is taller than its element can be, a jump of the
   // scroll bar lands in proportion, but a small scroll (a wheel, a swipe, a
   // field brought into view by its focus) moves the rows by as much as it
-  // scrolls, so that what is in view stays put under the finger; the ends
-  // of the scroll bar are the ends of the list.
+  // scrolls, so that what is in view stays put under the finger. A small
+  // scroll that comes within a screen of an end of the scroll bar while the
+  // list is not that near its own end is carried back to where the scroll
+  // bar stands for the list's place, so that small scrolls go on, row by row,
+  // to the list's very ends rather than jump there.
   place() {
     const whole = this.count * ROW_HEIGHT;
     const view = this.box.clientHeight;
     const space = Math.min(whole, SPACE_LIMIT);
     const scrollTop = this.box.scrollTop;
-    if (whole <= space || space <= view) {
+    if (whole <= space || space <= 3 * view) {
       this.offset = 0;
     } else {
+      const top = space - view;
+      const end = whole - view;
       const moved = scrollTop - (this.lastScroll ?? 0);
       if (this.lastScroll === undefined || Math.abs(moved) > view) {
-        this.offset = scrollTop * (whole - view) / (space - view) - scrollTop;
-      }
-      if (scrollTop <= 0) {
-        this.offset = 0;
-      } else if (scrollTop >= space - view - 1) {
-        this.offset = whole - space;
+        this.offset = scrollTop * end / top - scrollTop;
       }
       this.offset = Math.min(Math.max(this.offset, 0), whole - space);
+      const at = scrollTop + this.offset;
+      if ((scrollTop < view && this.offset > 0) || (scrollTop > top - view && this.offset < whole - space)) {
+        // Near the list's ends the scroll bar moves one to one with it; in
+        // between it stands for the list's place, a screen from its ends.
+        const near = at < view ? at : end - at < view ? top - (end - at) :
+          Math.min(Math.max(at * top / end, view), top - view);
+        this.box.scrollTop = near;
+        this.offset = at - this.box.scrollTop;
+      }
     }
-    this.lastScroll = scrollTop;
-    return scrollTop + this.offset;
+    this.lastScroll = this.box.scrollTop;
+    return this.lastScroll + this.offset;
   }
 
   // Brings row i into view.
@@ -87,7 +96,10 @@ export class ListRows {
     return this.shown.get(i) ?? null;
   }
 
-  render(view = this.view) {
+  // `outside`: the list was changed other than through its fields (a file,
+  // Undo, Clear, the kept list), so every field shows it, the one holding
+  // the keyboard too.
+  render(view = this.view, { outside = false } = {}) {
     if (!view) {
       return;
     }
@@ -116,8 +128,29 @@ export class ListRows {
         row.hidden = false;
         this.shown.set(i, row);
       }
-      this.fill(row, i, view.row(i), fresh);
+      this.fill(row, i, view.row(i), fresh || outside);
+      row.classList.toggle('current', i === view.current);
       row.style.transform = `translateY(${i * ROW_HEIGHT - this.offset}px)`;
+    }
+    this.order();
+  }
+
+  // The rows' elements in the crops' order, as Tab and a screen reader meet
+  // them: a reused row is otherwise wherever it was made. The row holding
+  // the keyboard is never moved (that would take the keyboard from it): the
+  // others are put around it.
+  order() {
+    const rows = [...this.shown.keys()].sort((a, b) => a - b).map((i) => this.shown.get(i));
+    const children = [...this.space.children].filter((row) => !row.hidden);
+    if (rows.every((row, k) => children[k] === row)) {
+      return;
+    }
+    const holding = rows.findIndex((row) => row.contains(this.document.activeElement));
+    if (holding < 0) {
+      this.space.prepend(...rows);
+    } else {
+      rows[holding].before(...rows.slice(0, holding));
+      rows[holding].after(...rows.slice(holding + 1));
     }
   }
 
@@ -167,12 +200,12 @@ export class ListRows {
     size.setAttribute('aria-label', `Size of crop ${n}`);
     kind.setAttribute('aria-label', `Kind of crop ${n}`);
     const active = this.document.activeElement;
-    // What is being typed stays as typed.
-    if (fresh || active !== size) {
-      size.value = shown.size;
-    }
-    if (fresh || active !== kind) {
-      kind.value = shown.kind;
+    // What is being typed stays as typed (the list may write a value
+    // otherwise: 07 as 7), unless the list was changed from elsewhere.
+    for (const [field, text] of [[size, shown.size], [kind, shown.kind]]) {
+      if ((fresh || active !== field) && field.value !== text) {
+        field.value = text;
+      }
     }
     name.textContent = shown.kindName;
     size.setAttribute('aria-invalid', shown.sizeWhy ? 'true' : 'false');

@@ -502,9 +502,9 @@ inEveryEngine(({ engine, b, text, screen, status, disabled, waitForScreenEnd, wa
     // small: the same code as at 64 MiB.
     const limit = 100_000;
     const rewrite = {
-      '/program-worker.js': (source) =>
+      '/program/program-worker.js': (source) =>
         `Object.defineProperty(WorkerNavigator.prototype, 'storage', { get: () => undefined });\n${source}`,
-      '/transcript.js': (source) => {
+      '/program/transcript.js': (source) => {
         const changed = source.replace(/^export const MEMORY_LIMIT = .*;$/m, `export const MEMORY_LIMIT = ${limit};`);
         assert.notEqual(changed, source, 'transcript.js sets MEMORY_LIMIT');
         return changed;

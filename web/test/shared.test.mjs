@@ -188,7 +188,7 @@ inEveryEngine(({ engine, b, server, visit, text, screen, status, disabled, waitF
   });
 
   it('a failed load says so, and what did not load', async () => {
-    const worker = '/program-worker.js';
+    const worker = '/program/program-worker.js';
     // Each says what failed and the server's answer, not what followed
     // from it (the page of a 404 compiled as the program, say).
     const named = (path) => `${path.slice(1).replace(/[.]/g, '[.]')} answered 404`;
@@ -218,7 +218,7 @@ inEveryEngine(({ engine, b, server, visit, text, screen, status, disabled, waitF
     // they asked for their script, past the page's limit of 10 s; the
     // workers New run starts later are not held.
     const hold = 'navigator.locks?.request(WORKER_LOCK + owner, () => new Promise(() => {}));';
-    const late = await fresh({ rewrite: { '/transcript.js': (source) => {
+    const late = await fresh({ rewrite: { '/program/transcript.js': (source) => {
       assert.ok(source.includes(hold), 'transcript.js takes its lock as the test expects');
       return source.replace(hold, `${hold}\n  await new Promise((done) => setTimeout(done, ${Date.now() + 12_000} - Date.now()));`);
     } } });
