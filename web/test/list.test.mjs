@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { inEveryEngine, batch, fileCrops, runNative, scratch, sha256, shots } from './page-driver.mjs';
 import { seeded } from './random.mjs';
 
-inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, focused, it, listCost, nativeCost, listText, waitForListCost, toList, focusField, retype, row, typeList, catchDownloads }) => {
+inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, focused, it, listCost, nativeCost, listText, waitForListCost, toList, focusField, retype, row, typeList, catchDownloads, fresh, reach }) => {
   it('the crop list: a typed list gives the native cost, and corrections change it as the native program says', async () => {
     // Sizes of every sign and kinds of all three sorts, small enough that
     // the cost stays within the tariff's range: the extremes are the
@@ -232,6 +232,22 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     lines[edited + 1] = `-123456 ${shownRows[0].kind}`;
     await waitForListCost(nativeCost(lines.join('\n')), 60_000);
     console.log(`${engine}: an edit to crop ${edited + 1} of ${fileCrops}: the new cost shown ${Date.now() - editing} ms after its last key`);
+    // A rain value that turns the cost around: meanwhile the old cost is
+    // never shown as if it were the new list's.
+    const before = await listCost();
+    await retype('#pre', '1e12');
+    lines[0] = lines[0].replace(/^(\S+\s+)\S+/, (_, count) => `${count}1e12`);
+    const after = nativeCost(lines.join('\n'));
+    assert.notEqual(after, before, 'the rain value changes the cost');
+    const meanwhile = await b.evaluate(() => {
+      const shown = document.getElementById('list-cost');
+      return { text: shown.textContent, busy: shown.getAttribute('aria-busy') };
+    });
+    if (meanwhile.text !== after) {
+      assert.match(meanwhile.text, /working/, `the cost line while the new cost is worked out: ${meanwhile.text}`);
+      assert.equal(meanwhile.busy, 'true');
+    }
+    await waitForListCost(after, 60_000);
     await b.click('#clear-list');
   });
 
@@ -267,5 +283,201 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     await b.screenshot(join(shots, `list-phone-${engine}.png`));
     await b.viewport(900, 700);
     await b.click('#to-console');
+  });
+
+  // The list's fields, row by row, as the person sees them, and what
+  // Download writes for it: the two must be the same list.
+  async function shownList() {
+    return b.evaluate(() => ({
+      pre: document.getElementById('pre').value,
+      prepre: document.getElementById('prepre').value,
+      crops: [...document.querySelectorAll('#crops .crop:not([hidden])')]
+        .sort((x, y) => x.dataset.index - y.dataset.index)
+        .map((element) => [element.querySelector('.size').value, element.querySelector('.kind').value]),
+    }));
+  }
+  async function downloaded() {
+    await b.evaluate(() => {
+      window.downloads = [];
+    });
+    await b.click('#download-input');
+    await b.waitFor(() => window.downloads.length > 0);
+    return b.evaluate(() => window.downloads.at(-1).text());
+  }
+  // The fields show `list`, Download writes it, and the cost is the
+  // native program's on that file.
+  async function showsList(list, when) {
+    await waitForListCost(nativeCost(listText(list)));
+    assert.deepEqual(await shownList(), { ...list, crops: list.crops.map(([size, kind]) => [String(size), kind]) },
+      `the fields ${when}`);
+    assert.equal(await downloaded(), listText(list), `the download ${when}`);
+  }
+  // A file dropped on the list's view, as a person drops one, made in the
+  // page: the keyboard stays where it was.
+  const dropFile = (name, contents) => b.evaluate((n, c) => {
+    const data = new DataTransfer();
+    data.items.add(new File([c], n, { type: 'text/plain' }));
+    document.getElementById('list-view').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, name, contents);
+  const focusedField = () => b.evaluate(() => {
+    const e = document.activeElement;
+    const crop = e?.closest('.crop');
+    return crop ? `${crop.dataset.index} ${e.className}` : e?.id || e?.tagName;
+  });
+
+  it('the crop list: a file, Undo and Clear show in every field, the one holding the keyboard too', async () => {
+    await catchDownloads();
+    const typed = { pre: '3', prepre: '4', crops: [[5, 'a'], [6, 'b']] };
+    await typeList(typed);
+    await showsList(typed, 'as typed');
+    const fromFile = { pre: '10', prepre: '20', crops: [[7, 'b'], [1, 'a'], [9, 'c']] };
+    // The keyboard in the rain value pre, a 7 typed, then a file dropped.
+    await retype('#pre', '7');
+    typed.pre = '7';
+    await dropFile('replacing.txt', listText(fromFile));
+    await b.waitFor(() => document.getElementById('list-status').textContent.startsWith('Opened replacing.txt'));
+    assert.equal(await focusedField(), 'pre', 'the keyboard stayed in pre');
+    await showsList(fromFile, 'after a file dropped with the keyboard in pre');
+    // The same with the keyboard in a crop's size, and then Undo.
+    await retype(row(1, 'size'), '8');
+    await dropFile('again.txt', listText(fromFile));
+    await b.waitFor(() => document.getElementById('list-status').textContent.startsWith('Opened again.txt'));
+    assert.equal(await focusedField(), '1 size', 'the keyboard stayed in crop 2\'s size');
+    await showsList(fromFile, 'after a file dropped with the keyboard in a size');
+    await b.click('#undo-list');
+    await showsList({ ...fromFile, crops: [[7, 'b'], [8, 'a'], [9, 'c']] }, 'after Undo');
+    await b.click('#clear-list');
+    await b.waitFor(() => document.getElementById('list-cost').textContent.startsWith('cost: waiting for the rain value pre'));
+    assert.deepEqual(await shownList(), { pre: '', prepre: '', crops: [] }, 'the fields after Clear');
+  });
+
+  it('the crop list: Tab meets the crops in order, and Remove names, removes and can undo the crop the keyboard was on', async () => {
+    await catchDownloads();
+    const list = { pre: '1', prepre: '2', crops: Array.from({ length: 60 }, (_, i) => [i + 1, 'ab'[i % 2]]) };
+    const path = join(scratch, 'sixty.txt');
+    writeFileSync(path, listText(list));
+    await toList();
+    await b.setFile('#open-list', path);
+    await waitForListCost(nativeCost(listText(list)));
+    // Down the list and back, so that rows are reused for other crops.
+    await reach(45);
+    await reach(16);
+    await focusField(row(16, 'size'));
+    const met = [];
+    for (let k = 0; k < 12; ++k) {
+      met.push(await focusedField());
+      await b.press('Tab');
+    }
+    assert.deepEqual(met, Array.from({ length: 12 }, (_, k) => `${16 + Math.floor(k / 2)} ${k % 2 ? 'kind' : 'size'}`));
+    const on = Number((await focusedField()).split(' ')[0]);
+    assert.equal(on, 22);
+    assert.equal(await text('#remove-crop'), 'Remove crop 23', 'Remove names the crop the keyboard is on');
+    assert.ok(await b.evaluate(() => document.querySelector('#crops .crop[data-index="22"]').classList.contains('current')),
+      'the crop is marked on its row');
+    await b.click('#remove-crop');
+    const removed = { ...list, crops: list.crops.filter((_, i) => i !== on) };
+    await waitForListCost(nativeCost(listText(removed)));
+    assert.match(await text('#list-status'), /^Removed crop 23\./);
+    assert.equal(await downloaded(), listText(removed), 'crop 23 is the one removed');
+    await b.click('#undo-list');
+    await waitForListCost(nativeCost(listText(list)));
+    assert.equal(await downloaded(), listText(list), 'Undo brings crop 23 back');
+    // Move twice, then Undo: the one move undone.
+    await focusField(row(3, 'size'));
+    await b.click('#move-down');
+    await b.click('#move-down');
+    const moved = [...list.crops];
+    [moved[3], moved[4]] = [moved[4], moved[3]];
+    [moved[4], moved[5]] = [moved[5], moved[4]];
+    await waitForListCost(nativeCost(listText({ ...list, crops: moved })));
+    assert.equal(await downloaded(), listText({ ...list, crops: moved }), 'crop 4 moved down twice');
+    await b.click('#undo-list');
+    [moved[4], moved[5]] = [moved[5], moved[4]];
+    assert.equal(await downloaded(), listText({ ...list, crops: moved }), 'Undo takes back the second move');
+    // The offer goes with the next edit.
+    await retype(row(0, 'size'), '2');
+    await b.waitFor(() => document.getElementById('list-offer').hidden);
+    await b.click('#clear-list');
+  });
+
+  it('the crop list: nothing typed while the kept list is read is taken or written over it', async () => {
+    // The kept list's read held 3 s, as a big list's read takes.
+    const s = await fresh({ rewrite: { '/list/list-store.js': (source) => {
+      const changed = source.replace('async load() {', 'async load() {\n    await new Promise((done) => setTimeout(done, 3000));');
+      assert.notEqual(changed, source, 'list-store.js has load()');
+      return changed;
+    } } });
+    await toList();
+    const kept = { pre: '6', prepre: '8', crops: [[4, 'a'], [9, 'b']] };
+    await typeList(kept);
+    await waitForListCost(nativeCost(listText(kept)));
+    const keptList = () => b.evaluate(() => new Promise((done) => {
+      const opening = indexedDB.open('cropcost');
+      opening.onsuccess = () => {
+        const got = opening.result.transaction('lists').objectStore('lists').get('list');
+        got.onsuccess = () => done(got.result ? `${got.result.pre} ${got.result.prepre} ${got.result.count}` : null);
+        got.onerror = () => done(null);
+      };
+      opening.onerror = () => done(null);
+    }));
+    for (const until = Date.now() + 10_000; await keptList() !== '6 8 2';) {
+      assert.ok(Date.now() < until, `the list is kept (${await keptList()})`);
+      await new Promise((done) => setTimeout(done, 100));
+    }
+    await visit(`${s.origin}/`);
+    // While it is read: the cost line says so, and a key in pre is not taken.
+    await b.waitFor(() => /reading the list kept/.test(document.getElementById('list-cost').textContent));
+    await b.click('#pre');
+    await b.type('5');
+    await b.click('#add-crop');
+    assert.match(await listCost(), /reading the list kept/, 'the keys came while the list was read');
+    await waitForListCost(nativeCost(listText(kept)));
+    assert.deepEqual(await shownList(), { ...kept, crops: kept.crops.map(([size, kind]) => [String(size), kind]) });
+    await new Promise((done) => setTimeout(done, 500));
+    assert.equal(await keptList(), '6 8 2', 'the kept list is as it was');
+  });
+
+  it('the crop list: small scrolls go row by row from the middle of a long list to either end', async () => {
+    // The scroll bar's range made 20,000 px, so that 1,000 crops are a list
+    // taller than its element may be, as a million are.
+    await fresh({ rewrite: { '/list/list-rows.js': (source) => {
+      const changed = source.replace(/^const SPACE_LIMIT = .*;$/m, 'const SPACE_LIMIT = 20_000;');
+      assert.notEqual(changed, source, 'list-rows.js sets SPACE_LIMIT');
+      return changed;
+    } } });
+    await toList();
+    const count = 1000;
+    const path = join(scratch, 'thousand.txt');
+    writeFileSync(path, listText({ pre: '1', prepre: '1', crops: Array.from({ length: count }, (_, i) => [i, 'a']) }));
+    await b.setFile('#open-list', path);
+    await b.waitFor(() => document.getElementById('list-status').textContent.startsWith('Opened thousand.txt'), null, 30_000);
+    // Steps of 100 px, each seen laid out: the first crop in view each time.
+    const walk = (by) => b.evaluate(async (step, last) => {
+      const box = document.getElementById('crops');
+      const frame = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      const first = () => Math.min(...[...box.querySelectorAll('.crop:not([hidden])')]
+        .filter((row) => row.getBoundingClientRect().bottom > box.getBoundingClientRect().top + 1)
+        .map((row) => Number(row.dataset.index)));
+      box.scrollTop = (box.scrollHeight - box.clientHeight) / 2;
+      await frame();
+      const seen = [first()];
+      for (let n = 0; n < 2000; ++n) {
+        box.scrollBy(0, step);
+        await frame();
+        seen.push(first());
+        const end = step < 0 ? seen.at(-1) === 0 : box.querySelector(`.crop[data-index="${last}"]:not([hidden])`)
+          ?.getBoundingClientRect().bottom <= box.getBoundingClientRect().bottom + 1;
+        if (end) {
+          break;
+        }
+      }
+      return seen;
+    }, by, count - 1);
+    for (const by of [100, -100]) {
+      const seen = await walk(by);
+      const leaps = seen.slice(1).map((at, k) => Math.abs(at - seen[k])).filter((leap) => leap > 2);
+      assert.deepEqual(leaps, [], `steps of ${by} px from crop ${seen[0] + 1} to crop ${seen.at(-1) + 1} (${seen.length} steps)`);
+      assert.ok(by > 0 ? seen.at(-1) > count - 20 : seen.at(-1) === 0, `steps of ${by} px ended at crop ${seen.at(-1) + 1}`);
+    }
   });
 });

@@ -377,6 +377,8 @@ export function inEveryEngine(defineCases) {
       async function toList() {
         await b.click('#to-list');
         await b.waitFor(() => !document.getElementById('list-view').hidden && document.getElementById('console-view').hidden);
+        // The list takes no edit until the kept one is read.
+        await b.waitFor(() => !/^cost: reading/.test(document.getElementById('list-cost').textContent), null, 30_000);
       }
       // A field clicked, as a person taps it (a crop's field scrolled to
       // first), and the keyboard seen in it before the next step, as a person
