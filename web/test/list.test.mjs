@@ -232,22 +232,32 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     lines[edited + 1] = `-123456 ${shownRows[0].kind}`;
     await waitForListCost(nativeCost(lines.join('\n')), 60_000);
     console.log(`${engine}: an edit to crop ${edited + 1} of ${fileCrops}: the new cost shown ${Date.now() - editing} ms after its last key`);
-    // A rain value that turns the cost around: meanwhile the old cost is
-    // never shown as if it were the new list's.
+    // A rain value that turns the cost around, typed key by key: at every
+    // key and every change of the cost line, a plain cost shown is the
+    // native cost of the list as the fields then stand; any other is marked
+    // as being worked out.
     const before = await listCost();
-    await retype('#pre', '1e12');
-    lines[0] = lines[0].replace(/^(\S+\s+)\S+/, (_, count) => `${count}1e12`);
-    const after = nativeCost(lines.join('\n'));
-    assert.notEqual(after, before, 'the rain value changes the cost');
-    const meanwhile = await b.evaluate(() => {
+    await b.evaluate(() => {
       const shown = document.getElementById('list-cost');
-      return { text: shown.textContent, busy: shown.getAttribute('aria-busy') };
+      const pre = document.getElementById('pre');
+      window.costStates = [];
+      const note = () => window.costStates.push({ text: shown.textContent, pre: pre.value });
+      new MutationObserver(note).observe(shown, { childList: true, characterData: true, subtree: true, attributes: true });
+      pre.addEventListener('input', note);
     });
-    if (meanwhile.text !== after) {
-      assert.match(meanwhile.text, /working/, `the cost line while the new cost is worked out: ${meanwhile.text}`);
-      assert.equal(meanwhile.busy, 'true');
-    }
+    await retype('#pre', '1000000000000');
+    const withPre = (pre) => [lines[0].replace(/^(\S+\s+)\S+/, (_, count) => `${count}${pre}`), ...lines.slice(1)].join('\n');
+    const after = nativeCost(withPre('1000000000000'));
+    assert.notEqual(after, before, 'the rain value changes the cost');
     await waitForListCost(after, 60_000);
+    const states = await b.evaluate(() => window.costStates);
+    const costs = new Map();
+    for (const { text: shown, pre } of states.filter(({ text: shown }) => /^cost=-?\d+$/.test(shown))) {
+      if (!costs.has(pre)) {
+        costs.set(pre, nativeCost(withPre(pre)));
+      }
+      assert.equal(shown, costs.get(pre), `the cost shown with pre at ${pre} (${states.length} states seen)`);
+    }
     await b.click('#clear-list');
   });
 
@@ -362,6 +372,8 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     // Down the list and back, so that rows are reused for other crops.
     await reach(45);
     await reach(16);
+    const inPage = await b.evaluate(() => [...document.querySelectorAll('#crops .crop:not([hidden])')].map((e) => Number(e.dataset.index)));
+    assert.deepEqual(inPage, [...inPage].sort((x, y) => x - y), 'the rows are in the page in the crops\' order');
     await focusField(row(16, 'size'));
     const met = [];
     for (let k = 0; k < 12; ++k) {
