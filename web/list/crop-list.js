@@ -33,7 +33,10 @@ export class CropList {
     };
     this.fileInput = get('open-list');
     this.chart = new TariffChart(get('tariff-chart'), get('band'));
-    this.store = new ListStore();
+    this.store = new ListStore({
+      edited: (edits) => this.othersEdited(edits),
+      replaced: () => this.reread('The list was changed in another tab of this page: it is shown as it now is.'),
+    });
     this.list = new EditedList();
     // Until the kept list is read, the view takes no edit and writes
     // nothing: an edit then would be to an empty list, and its save would
@@ -65,7 +68,7 @@ export class CropList {
           field.value = this.list[key];
           return;
         }
-        this.list[key] = field.value;
+        this.edit([key, field.value]);
         this.changed();
       });
     }
@@ -118,13 +121,33 @@ export class CropList {
 
   // The list kept in the browser, if any, then the program: the first cost.
   async start() {
+    const replacement = await this.read();
+    // Just after a file, Clear or Undo, Undo is offered again after a
+    // reload or a crash: the list before it is kept.
+    if (replacement && !this.broken && await this.store.undoable().catch(() => null)) {
+      this.undo = { stored: true, current: -1, lasting: true };
+      this.say('The list before it was last replaced (by a file, Clear or Undo) is kept.');
+      this.offer.hidden = false;
+      this.undoButton.hidden = false;
+      this.consoleButton.hidden = true;
+    }
+  }
+
+  // The list as kept, with the edits made since: whether it is a list just
+  // replaced whole, with no edit since.
+  async read() {
+    this.loading = true;
     this.costOutput.textContent = 'cost: reading the list kept in this browser…';
     this.render();
+    let replacement = false;
     try {
-      const kept = await this.store.load();
-      if (kept) {
-        this.list = new EditedList(kept);
+      const { kept, edits } = await this.store.load();
+      const list = new EditedList(kept);
+      for (const edit of edits) {
+        list.apply(edit);
       }
+      this.list = list;
+      replacement = kept?.from === null && edits.length === 0;
     } catch (error) {
       this.storageWarning = `The list kept in this browser could not be read (${why(error)}); changes are not kept.`;
       this.say('');
@@ -133,6 +156,45 @@ export class CropList {
     this.loading = false;
     this.render({ outside: true });
     this.update();
+    return replacement;
+  }
+
+  // Another tab replaced the list, or kept edits this one has not seen.
+  async reread(said) {
+    if (this.loading) {
+      return;
+    }
+    this.undo = null;
+    this.offer.hidden = true;
+    await this.read();
+    this.say(said);
+  }
+
+  // Another tab's edits, in the order it made them.
+  othersEdited(edits) {
+    if (this.loading) {
+      return;
+    }
+    for (const edit of edits) {
+      this.list.apply(edit);
+    }
+    this.render({ outside: true });
+    this.update();
+  }
+
+  // An edit of this tab: made to the list and kept at once.
+  edit(edit) {
+    this.list.apply(edit);
+    if (!this.broken) {
+      const { list } = this;
+      this.store.note(edit, () => list.kept(), (error) => this.cannotKeep(error));
+    }
+  }
+
+  cannotKeep(error) {
+    this.broken = true;
+    this.storageWarning = `The list could not be kept in this browser (${why(error)}); it lasts while the page is open.`;
+    this.say('');
   }
 
   loaded(module) {
@@ -236,7 +298,6 @@ export class CropList {
       this.offer.hidden = true;
     }
     this.render({ outside });
-    this.keep();
     this.update();
   }
 
@@ -289,23 +350,11 @@ export class CropList {
     }, [list.sizes.buffer, list.kinds.buffer]);
   }
 
-  keep() {
-    if (this.broken || this.loading) {
-      return;
-    }
-    const { list } = this;
-    this.store.keep(() => list.kept(), (error) => {
-      this.broken = true;
-      this.storageWarning = `The list could not be kept in this browser (${why(error)}); it lasts while the page is open.`;
-      this.say('');
-    });
-  }
-
   setSize(i, text) {
     if (this.loading) {
       return;
     }
-    this.list.setSize(i, text);
+    this.edit(['size', i, text]);
     this.changed();
   }
 
@@ -313,7 +362,7 @@ export class CropList {
     if (this.loading) {
       return;
     }
-    this.list.setKind(i, text);
+    this.edit(['kind', i, text]);
     this.changed();
   }
 
@@ -335,13 +384,19 @@ export class CropList {
 
   // A crop at `at`, its fields empty, with the keyboard in it.
   add(at) {
-    this.list.insertBlank(at);
+    if (this.loading) {
+      return;
+    }
+    this.edit(['insertBlank', at]);
     this.edited(at);
   }
 
   duplicate(i) {
+    if (this.loading) {
+      return;
+    }
     this.undoable(`Duplicated crop ${amount(i + 1)} as crop ${amount(i + 2)}.`);
-    this.list.duplicate(i);
+    this.edit(['duplicate', i]);
     this.edited(i + 1);
   }
 
@@ -357,8 +412,11 @@ export class CropList {
   }
 
   remove(i) {
+    if (this.loading) {
+      return;
+    }
     this.undoable(`Removed crop ${amount(i + 1)}.`);
-    this.list.remove(i);
+    this.edit(['remove', i]);
     this.current = Math.min(i, this.list.count - 1);
     this.changed();
     if (this.current >= 0) {
@@ -370,12 +428,15 @@ export class CropList {
 
   // Swaps crop i with its neighbour.
   move(i, by) {
+    if (this.loading) {
+      return;
+    }
     const j = i + by;
     if (j < 0 || j >= this.list.count) {
       return;
     }
     this.undoable(`Moved crop ${amount(i + 1)} ${by < 0 ? 'up' : 'down'} to crop ${amount(j + 1)}.`);
-    this.list.swap(i, j);
+    this.edit(['swap', i, j]);
     this.current = j;
     this.changed();
     this.rows.reveal(j);
@@ -396,6 +457,7 @@ export class CropList {
   // Replaces the whole list, and offers to undo it.
   replace(list, said) {
     this.undo = { list: this.list, current: -1, lasting: true };
+    this.keepReplaced(list, this.list);
     this.list = list;
     this.current = -1;
     this.rows.box.scrollTop = 0;
@@ -411,12 +473,30 @@ export class CropList {
     this.pre.focus();
   }
 
-  undoLast() {
+  // A list replaced whole is kept whole, with the one before it for Undo.
+  keepReplaced(list, before) {
+    if (this.broken) {
+      return;
+    }
+    this.store.replace(list.kept(), before.kept()).catch((error) => this.cannotKeep(error));
+  }
+
+  async undoLast() {
     const { undo } = this;
-    if (!undo) {
+    if (!undo || this.loading) {
       return;
     }
     this.undo = null;
+    if (undo.stored) {
+      const kept = await this.store.undoable().catch(() => null);
+      if (!kept) {
+        this.offer.hidden = true;
+        this.say('The list before could not be read from this browser\'s storage.');
+        return;
+      }
+      undo.list = new EditedList(kept);
+    }
+    this.keepReplaced(undo.list, this.list);
     this.list = undo.list;
     this.current = undo.current;
     this.offer.hidden = true;

@@ -81,6 +81,33 @@ export class EditedList {
     };
   }
 
+  // An edit as the store's journal has it: a field's text (['pre', text],
+  // ['size', i, text]) or a row button's (['remove', i], ['swap', i, j]).
+  // One that does not fit this list (a journal from another release, or
+  // damaged) is passed over: false.
+  apply([what, ...args]) {
+    const crop = (i, end = this.count) => Number.isInteger(i) && i >= 0 && i < end;
+    const text = (t) => typeof t === 'string';
+    if ((what === 'pre' || what === 'prepre') && text(args[0])) {
+      this[what] = args[0];
+    } else if (what === 'size' && crop(args[0]) && text(args[1])) {
+      this.setSize(args[0], args[1]);
+    } else if (what === 'kind' && crop(args[0]) && text(args[1])) {
+      this.setKind(args[0], args[1]);
+    } else if (what === 'insertBlank' && crop(args[0], this.count + 1)) {
+      this.insertBlank(args[0]);
+    } else if (what === 'duplicate' && crop(args[0])) {
+      this.duplicate(args[0]);
+    } else if (what === 'remove' && crop(args[0])) {
+      this.remove(args[0]);
+    } else if (what === 'swap' && crop(args[0]) && crop(args[1])) {
+      this.swap(args[0], args[1]);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   // A list of its own with the same crops, fields and texts, for Undo.
   copy() {
     const kept = this.kept();

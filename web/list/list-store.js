@@ -1,13 +1,35 @@
-// The crop list kept in the browser's own storage (IndexedDB) as it is
-// typed, so that a reload, a closed tab or a page the phone dropped brings it
-// back, offline too. A list is stored whole, a moment after the last change
-// and at once when the page is hidden. Its numbers go in as Blobs: a
-// million crops are 5 MB, which IndexedDB would otherwise copy and encode
-// on the page's thread, while a Blob is written to the disk apart from it.
+// The crop list kept in the browser, so that a reload, a closed tab, a crash
+// or a page the phone dropped brings it back, offline too, and so that every
+// tab of the page shows the same list.
+//
+// Two stores, for two sizes of change:
+// - The whole list goes to IndexedDB, a version at a time. Its numbers go in
+//   as Blobs: a million crops are 5 MB, which IndexedDB would otherwise copy
+//   and encode on the page's thread, while a Blob is written to the disk
+//   apart from it. The list before the last replacement (a file, Clear,
+//   Undo) is kept beside it, for Undo after a reload.
+// - Each edit since that version (a key in a field, a row button) goes at
+//   once, in the same task as the key, to localStorage: an IndexedDB write is
+//   asynchronous and a reload or a close just after a key can lose it, while
+//   localStorage is written before the key's task ends. The edits are the
+//   journal of the version: `{ version, edits }`, and a moment after the
+//   last one the whole list is written as the next version and the journal
+//   starts again (`from` and `fromApplied` say which version and how many
+//   of its edits the new one holds).
+// Every tab reads the same journal: another tab's edit reaches this one as a
+// `storage` event, and is applied here in the journal's order, so tabs never
+// write over each other. A version is written under a Web Lock, and only by
+// a tab that has seen every edit of the version before it.
 const DATABASE = 'cropcost';
 const STORE = 'lists';
 const KEY = 'list';
+const UNDO = 'undo';
+const JOURNAL = 'cropcost-list-edits';
+const LOCK = 'cropcost-list';
+// The whole list is written this long after the last edit, or at once past
+// this many edits.
 const AFTER = 300;
+const MOST_EDITS = 200;
 
 function request(r) {
   return new Promise((done, fail) => {
@@ -16,11 +38,40 @@ function request(r) {
   });
 }
 
+const noJournal = { version: 0, from: null, fromApplied: 0, edits: [] };
+function readJournal() {
+  try {
+    return JSON.parse(localStorage.getItem(JOURNAL)) ?? noJournal;
+  } catch {
+    return noJournal;
+  }
+}
+
+// A lock across the page's tabs, where the browser has them.
+const locked = (work) => (navigator.locks ? navigator.locks.request(LOCK, work) : work());
+
+// A list's own copy: what is written is the list as it was when asked.
+const copied = (list) => ({ ...list, sizes: list.sizes.slice(), kinds: list.kinds.slice() });
+
 export class ListStore {
-  constructor() {
+  // Another tab's change: `edited(edits)` where it made edits, to apply in
+  // order; `replaced()` where the list must be read again (`load()`).
+  constructor({ edited, replaced }) {
     this.database = null;
     this.timer = null;
-    this.latest = null;
+    this.version = 0;
+    // How many of the journal's edits the list shown holds.
+    this.applied = 0;
+    // Edits made while a replacement is being written, for the journal of
+    // its version.
+    this.held = null;
+    this.edited = edited;
+    this.replaced = replaced;
+    addEventListener('storage', (event) => {
+      if (event.key === JOURNAL) {
+        this.heard();
+      }
+    });
   }
 
   async open() {
@@ -32,10 +83,9 @@ export class ListStore {
     return this.database;
   }
 
-  // The list kept, or null.
-  async load() {
+  async get(key) {
     const database = await this.open();
-    const kept = await request(database.transaction(STORE).objectStore(STORE).get(KEY)) ?? null;
+    const kept = await request(database.transaction(STORE).objectStore(STORE).get(key)) ?? null;
     if (kept?.sizes instanceof Blob) {
       kept.sizes = new Int32Array(await kept.sizes.arrayBuffer());
       kept.kinds = new Uint8Array(await kept.kinds.arrayBuffer());
@@ -43,53 +93,175 @@ export class ListStore {
     return kept;
   }
 
-  // Keeps `snapshot()` a moment from now; `failed(error)` is told if it
-  // cannot.
-  keep(snapshot, failed) {
-    this.latest = snapshot;
-    this.failed = failed;
-    clearTimeout(this.timer);
-    this.timer = setTimeout(() => this.flush(), AFTER);
+  // The list kept (or null) and the edits made since, to apply in order.
+  async load() {
+    const kept = await this.get(KEY);
+    const journal = readJournal();
+    const version = kept?.version ?? 0;
+    let edits = [];
+    if (journal.version === version) {
+      edits = journal.edits;
+    } else if (kept && journal.version === kept.from) {
+      // Written, but a reload came before the journal was begun again.
+      edits = journal.edits.slice(kept.applied);
+    }
+    this.version = version;
+    this.applied = journal.version === version ? journal.edits.length : 0;
+    if (journal.version !== version) {
+      this.writeJournal({ version, from: null, fromApplied: 0, edits });
+      this.applied = edits.length;
+    }
+    return { kept, edits };
   }
 
-  // Keeps at once what is still to keep, if anything.
-  flush() {
-    if (this.latest) {
-      this.write().catch(this.failed);
+  // The list before the last replacement, or null.
+  undoable() {
+    return this.get(UNDO);
+  }
+
+  writeJournal(journal) {
+    try {
+      localStorage.setItem(JOURNAL, JSON.stringify(journal));
+    } catch (error) {
+      this.failed?.(error);
     }
   }
 
-  async write() {
-    const snapshot = this.latest;
-    this.latest = null;
-    clearTimeout(this.timer);
-    if (!snapshot) {
+  // An edit made to the list shown: kept before this task ends, and the
+  // whole list a moment later. `snapshot()` gives the list as it stands.
+  note(edit, snapshot, failed) {
+    this.failed = failed;
+    this.snapshot = snapshot;
+    if (this.held) {
+      this.held.push(edit);
       return;
     }
-    const list = snapshot();
+    const journal = readJournal();
+    const others = this.follow(journal);
+    if (others === null) {
+      // Another tab replaced the list: the edit was to a list no longer
+      // kept, and the new one is shown.
+      this.replaced();
+      return;
+    }
+    journal.edits.push(edit);
+    this.writeJournal(journal);
+    this.applied = journal.edits.length;
+    if (others.length > 0) {
+      // Another tab's edits came first: the list is read again in the
+      // journal's order.
+      this.replaced();
+    }
+    clearTimeout(this.timer);
+    this.timer = setTimeout(() => this.flush(), journal.edits.length >= MOST_EDITS ? 0 : AFTER);
+  }
+
+  // Brings this tab's place up to `journal`: the edits other tabs made since,
+  // or null where the list must be read again whole (another tab replaced
+  // it, or wrote a version holding edits this tab has not seen).
+  follow(journal) {
+    if (journal.version !== this.version) {
+      if (journal.from !== this.version || this.applied < journal.fromApplied) {
+        return null;
+      }
+      this.version = journal.version;
+      this.applied -= journal.fromApplied;
+    }
+    const edits = journal.edits.slice(this.applied);
+    this.applied = journal.edits.length;
+    return edits;
+  }
+
+  // Another tab changed the journal.
+  heard() {
+    if (this.held) {
+      return;
+    }
+    const edits = this.follow(readJournal());
+    if (edits === null) {
+      this.replaced();
+    } else if (edits.length > 0) {
+      this.edited(edits);
+    }
+  }
+
+  // Writes the whole list now as the next version, if there are edits to
+  // fold in.
+  flush() {
+    clearTimeout(this.timer);
+    if (!this.snapshot || this.held || this.applied === 0) {
+      return;
+    }
+    const list = copied(this.snapshot());
+    const version = this.version;
+    const applied = this.applied;
+    locked(async () => {
+      const journal = readJournal();
+      // Only the tab that holds every edit of the version writes the next.
+      if (journal.version !== version || journal.edits.length !== applied || this.version !== version) {
+        return;
+      }
+      const next = version + 1;
+      await this.put(KEY, { ...list, version: next, from: version, applied });
+      const now = readJournal();
+      if (now.version === version) {
+        this.writeJournal({ version: next, from: version, fromApplied: applied, edits: now.edits.slice(applied) });
+        this.version = next;
+        this.applied -= applied;
+      }
+    }).catch((error) => this.failed?.(error));
+  }
+
+  // The list replaced whole (a file, Clear, Undo): written now as the next
+  // version, with the one it replaces kept for Undo. Edits made meanwhile
+  // wait for it.
+  async replace(list, before) {
+    clearTimeout(this.timer);
+    list = copied(list);
+    before = before && copied(before);
+    // A later replacement takes the edits from here on.
+    const held = [];
+    this.held = held;
+    try {
+      await locked(async () => {
+        const next = Math.max(this.version, readJournal().version) + 1;
+        if (before) {
+          await this.put(UNDO, before);
+        }
+        await this.put(KEY, { ...list, version: next, from: null, applied: 0 });
+        this.version = next;
+        this.writeJournal({ version: next, from: null, fromApplied: 0, edits: held });
+        this.applied = held.length;
+      });
+    } finally {
+      if (this.held === held) {
+        this.held = null;
+      }
+    }
+  }
+
+  async put(key, list) {
+    const write = async (stored) => {
+      const database = await this.open();
+      const transaction = database.transaction(STORE, 'readwrite');
+      transaction.objectStore(STORE).put(stored, key);
+      await new Promise((done, fail) => {
+        transaction.oncomplete = done;
+        transaction.onerror = () => fail(transaction.error);
+        transaction.onabort = () => fail(transaction.error);
+      });
+    };
     if (!this.plain) {
       try {
-        await this.put({ ...list, sizes: new Blob([list.sizes]), kinds: new Blob([list.kinds]) });
+        await write({ ...list, sizes: new Blob([list.sizes]), kinds: new Blob([list.kinds]) });
         return;
       } catch {
         // A browser without storage on the disk for the page (a private
-        // window, WebKitGTK's MiniBrowser) keeps no Blob: the numbers
-        // go in as they are, copied here.
+        // window, WebKitGTK's MiniBrowser) keeps no Blob: the numbers go in
+        // as they are, copied here.
         this.plain = true;
       }
     }
-    const now = snapshot();
-    await this.put({ ...now, sizes: now.sizes.slice(), kinds: now.kinds.slice() });
-  }
-
-  async put(list) {
-    const database = await this.open();
-    const transaction = database.transaction(STORE, 'readwrite');
-    transaction.objectStore(STORE).put(list, KEY);
-    await new Promise((done, fail) => {
-      transaction.oncomplete = done;
-      transaction.onerror = () => fail(transaction.error);
-      transaction.onabort = () => fail(transaction.error);
-    });
+    await write(copied(list));
   }
 }

@@ -16,6 +16,9 @@
 //                                the test brings, as axe-core)
 //   waitFor(fn, arg, timeout)    until fn(arg) in the page is true
 //   screenshot(path) / viewport(width, height) / close()
+//   openTab(url) / useTab(n) / closeTab(n)  a second tab of the same browser
+//                                (and storage), the one the methods above
+//                                drive from then on; tab 0 is the first
 //   processes()                  the browser's process ids, for their memory
 //
 // and says what its engine can do beyond that in `can`: cdp (the DevTools
@@ -112,11 +115,15 @@ async function launchPuppeteer(engine, profile, downloads) {
     defaultViewport: { width: 900, height: 700 },
     protocolTimeout: 300_000,
   });
-  const page = await browser.newPage();
   const requests = [];
-  page.on('request', (request) => requests.push(request.url()));
   const pageErrors = [];
-  page.on('pageerror', (error) => pageErrors.push(error.message ?? String(error)));
+  const watched = (tab) => {
+    tab.on('request', (request) => requests.push(request.url()));
+    tab.on('pageerror', (error) => pageErrors.push(error.message ?? String(error)));
+    return tab;
+  };
+  let page = watched(await browser.newPage());
+  const tabs = [page];
   let cdp = null;
   const keys = { Enter: 'Enter', Backspace: 'Backspace', Tab: 'Tab', Home: 'Home', End: 'End', ArrowUp: 'ArrowUp', ArrowDown: 'ArrowDown' };
   return {
@@ -166,6 +173,22 @@ async function launchPuppeteer(engine, profile, downloads) {
     async cdpSend(method, params) {
       cdp ??= await page.createCDPSession();
       return cdp.send(method, params);
+    },
+    async openTab(url) {
+      page = watched(await browser.newPage());
+      tabs.push(page);
+      cdp = null;
+      await page.goto(url, { waitUntil: 'load' });
+    },
+    async useTab(n) {
+      page = tabs[n];
+      cdp = null;
+      await page.bringToFront();
+    },
+    async closeTab(n) {
+      await tabs[n].close();
+      tabs.splice(n, 1);
+      await this.useTab(0);
     },
     processes: () => processTree(browser.process().pid),
     close: () => browser.close(),
@@ -236,6 +259,7 @@ async function launchWebKit(profile) {
   await driver.manage().setTimeouts({ script: 300_000, pageLoad: 60_000 });
   await driver.manage().window().setRect({ width: 900, height: 800 });
   const run = (fn, args) => driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
+  const tabs = [await driver.getWindowHandle()];
   const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Home: Key.HOME, End: Key.END,
     ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN };
   return {
@@ -286,6 +310,18 @@ async function launchWebKit(profile) {
     },
     async viewport(width, height) {
       await driver.manage().window().setRect({ width, height: height + 60 });
+    },
+    async openTab(url) {
+      await driver.switchTo().newWindow('tab');
+      tabs.push(await driver.getWindowHandle());
+      await driver.get(url);
+    },
+    useTab: (n) => driver.switchTo().window(tabs[n]),
+    async closeTab(n) {
+      await driver.switchTo().window(tabs[n]);
+      await driver.close();
+      tabs.splice(n, 1);
+      await driver.switchTo().window(tabs[0]);
     },
     processes: () => processTree(server.pid),
     async close() {

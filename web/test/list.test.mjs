@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { inEveryEngine, batch, fileCrops, runNative, scratch, sha256, shots } from './page-driver.mjs';
+import { inEveryEngine, batch, fileCrops, pause, runNative, scratch, sha256, shots } from './page-driver.mjs';
 import { seeded } from './random.mjs';
 
 inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, focused, it, listCost, nativeCost, listText, waitForListCost, toList, focusField, retype, row, typeList, catchDownloads, fresh, reach }) => {
@@ -297,13 +297,24 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
 
   // The list's fields, row by row, as the person sees them, and what
   // Download writes for it: the two must be the same list.
+  // The list as IndexedDB holds it: "pre prepre count", or null.
+  const keptList = () => b.evaluate(() => new Promise((done) => {
+    const opening = indexedDB.open('cropcost');
+    opening.onsuccess = () => {
+      const got = opening.result.transaction('lists').objectStore('lists').get('list');
+      got.onsuccess = () => done(got.result ? `${got.result.pre} ${got.result.prepre} ${got.result.count}` : null);
+      got.onerror = () => done(null);
+    };
+    opening.onerror = () => done(null);
+  }));
   async function shownList() {
     return b.evaluate(() => ({
       pre: document.getElementById('pre').value,
       prepre: document.getElementById('prepre').value,
-      crops: [...document.querySelectorAll('#crops .crop:not([hidden])')]
-        .sort((x, y) => x.dataset.index - y.dataset.index)
-        .map((element) => [element.querySelector('.size').value, element.querySelector('.kind').value]),
+      count: document.getElementById('crops-count').textContent,
+      rows: [...document.querySelectorAll('#crops .crop:not([hidden])')]
+        .map((element) => [Number(element.dataset.index), element.querySelector('.size').value, element.querySelector('.kind').value])
+        .sort(([x], [y]) => x - y),
     }));
   }
   async function downloaded() {
@@ -318,10 +329,17 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
   // native program's on that file.
   async function showsList(list, when) {
     await waitForListCost(nativeCost(listText(list)));
-    assert.deepEqual(await shownList(), { ...list, crops: list.crops.map(([size, kind]) => [String(size), kind]) },
-      `the fields ${when}`);
+    const shown = await shownList();
+    assert.deepEqual({ pre: shown.pre, prepre: shown.prepre }, { pre: list.pre, prepre: list.prepre }, `the rain values ${when}`);
+    const n = list.crops.length;
+    assert.equal(shown.count, n === 0 ? 'No crops yet: add one.' : `${n.toLocaleString('en')} crop${n === 1 ? '' : 's'}`, `the count ${when}`);
+    assert.ok(shown.rows.length > 0 || n === 0, `rows are shown ${when}`);
+    for (const [i, size, kind] of shown.rows) {
+      assert.deepEqual([size, kind], [String(list.crops[i][0]), list.crops[i][1]], `crop ${i + 1}'s fields ${when}`);
+    }
     assert.equal(await downloaded(), listText(list), `the download ${when}`);
   }
+
   // A file dropped on the list's view, as a person drops one, made in the
   // page: the keyboard stays where it was.
   const dropFile = (name, contents) => b.evaluate((n, c) => {
@@ -358,7 +376,7 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     await showsList({ ...fromFile, crops: [[7, 'b'], [8, 'a'], [9, 'c']] }, 'after Undo');
     await b.click('#clear-list');
     await b.waitFor(() => document.getElementById('list-cost').textContent.startsWith('cost: waiting for the rain value pre'));
-    assert.deepEqual(await shownList(), { pre: '', prepre: '', crops: [] }, 'the fields after Clear');
+    assert.deepEqual(await shownList(), { pre: '', prepre: '', count: 'No crops yet: add one.', rows: [] }, 'the fields after Clear');
   });
 
   it('the crop list: Tab meets the crops in order, and Remove names, removes and can undo the crop the keyboard was on', async () => {
@@ -423,15 +441,6 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     const kept = { pre: '6', prepre: '8', crops: [[4, 'a'], [9, 'b']] };
     await typeList(kept);
     await waitForListCost(nativeCost(listText(kept)));
-    const keptList = () => b.evaluate(() => new Promise((done) => {
-      const opening = indexedDB.open('cropcost');
-      opening.onsuccess = () => {
-        const got = opening.result.transaction('lists').objectStore('lists').get('list');
-        got.onsuccess = () => done(got.result ? `${got.result.pre} ${got.result.prepre} ${got.result.count}` : null);
-        got.onerror = () => done(null);
-      };
-      opening.onerror = () => done(null);
-    }));
     for (const until = Date.now() + 10_000; await keptList() !== '6 8 2';) {
       assert.ok(Date.now() < until, `the list is kept (${await keptList()})`);
       await new Promise((done) => setTimeout(done, 100));
@@ -444,7 +453,8 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     await b.click('#add-crop');
     assert.match(await listCost(), /reading the list kept/, 'the keys came while the list was read');
     await waitForListCost(nativeCost(listText(kept)));
-    assert.deepEqual(await shownList(), { ...kept, crops: kept.crops.map(([size, kind]) => [String(size), kind]) });
+    await catchDownloads();
+    await showsList(kept, 'once the kept list is read');
     await new Promise((done) => setTimeout(done, 500));
     assert.equal(await keptList(), '6 8 2', 'the kept list is as it was');
   });
@@ -491,5 +501,83 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
       assert.deepEqual(leaps, [], `steps of ${by} px from crop ${seen[0] + 1} to crop ${seen.at(-1) + 1} (${seen.length} steps)`);
       assert.ok(by > 0 ? seen.at(-1) > count - 20 : seen.at(-1) === 0, `steps of ${by} px ended at crop ${seen.at(-1) + 1}`);
     }
+  });
+
+  it('the crop list: a key is kept however soon the page is reloaded after it, and Undo of a Clear outlives a reload', async () => {
+    const s = await fresh();
+    await catchDownloads();
+    const list = { pre: '1', prepre: '2', crops: [[3, 'a'], [4, 'b']] };
+    await typeList(list);
+    await waitForListCost(nativeCost(listText(list)));
+    for (const [after, value] of [[0, '21'], [50, '22'], [150, '23']]) {
+      await retype('#pre', value);
+      await pause(after);
+      await visit(`${s.origin}/`);
+      await toList();
+      assert.equal(await b.evaluate(() => document.getElementById('pre').value), value, `pre reloaded ${after} ms after its key`);
+    }
+    list.pre = '23';
+    // A size typed and the page reloaded at once: the size too.
+    await retype(row(1, 'size'), '9');
+    await visit(`${s.origin}/`);
+    await toList();
+    await catchDownloads();
+    list.crops[1] = [9, 'b'];
+    await showsList(list, 'after a reload just after a size typed');
+    // Cleared, reloaded: Undo is offered and brings the list back.
+    await b.click('#clear-list');
+    await b.waitFor(() => document.getElementById('list-cost').textContent.startsWith('cost: waiting for the rain value pre'));
+    for (const until = Date.now() + 10_000; await keptList() !== '  0';) {
+      assert.ok(Date.now() < until, `the cleared list is kept (${await keptList()})`);
+      await pause(100);
+    }
+    await visit(`${s.origin}/`);
+    await toList();
+    await b.waitFor(() => !document.getElementById('list-offer').hidden && !document.getElementById('undo-list').hidden);
+    await b.click('#undo-list');
+    await catchDownloads();
+    await showsList(list, 'after Clear, a reload and Undo');
+  });
+
+  it('the crop list: two tabs of the page show each other\'s changes and never write over each other', async () => {
+    const s = await fresh();
+    await catchDownloads();
+    const small = { pre: '1', prepre: '2', crops: [[3, 'a'], [4, 'b']] };
+    await typeList(small);
+    await waitForListCost(nativeCost(listText(small)));
+    const big = { pre: '5', prepre: '6', crops: Array.from({ length: 300 }, (_, i) => [i * 7 - 500, 'abz'[i % 3]]) };
+    await b.openTab(`${s.origin}/#list`);
+    try {
+      await toList();
+      await catchDownloads();
+      await showsList(small, 'in a second tab');
+      // A file opened in the first tab shows in the second.
+      const path = join(scratch, 'two-tabs.txt');
+      writeFileSync(path, listText(big));
+      await b.useTab(0);
+      await b.setFile('#open-list', path);
+      await waitForListCost(nativeCost(listText(big)));
+      await b.useTab(1);
+      await b.waitFor(() => document.getElementById('crops-count').textContent === '300 crops', null, 15_000);
+      await showsList(big, 'in the second tab after a file opened in the first');
+      // A key in the second shows in the first, and is kept there too.
+      await retype(row(0, 'size'), '77');
+      big.crops[0] = [77, 'a'];
+      await waitForListCost(nativeCost(listText(big)));
+      await b.useTab(0);
+      await b.waitFor(() => document.querySelector('#crops .crop[data-index="0"]:not([hidden]) .size')?.value === '77', null, 15_000);
+      await showsList(big, 'in the first tab after a key in the second');
+      await retype('#prepre', '8');
+      big.prepre = '8';
+      await b.useTab(1);
+      await b.waitFor(() => document.getElementById('prepre').value === '8', null, 15_000);
+      await showsList(big, 'in the second tab after a key in the first');
+    } finally {
+      await b.closeTab(1);
+    }
+    await visit(`${s.origin}/`);
+    await toList();
+    await catchDownloads();
+    await showsList(big, 'reloaded after both tabs\' changes');
   });
 });
