@@ -9,10 +9,13 @@ const WORKER = new URL('program-worker.js', import.meta.url);
 // A worker that has not said it is ready by then is reported as failed.
 const WORKER_START_LIMIT = 10_000;
 
+// The page's folder, of which a file is named by its path in it.
+const PAGE = new URL('..', import.meta.url);
+
 // Why a script at `url` did not load, as far as its server says: the error
 // event of a worker that did not load says nothing.
 async function notLoaded(url) {
-  const name = url.pathname.split('/').pop();
+  const name = url.href.startsWith(PAGE.href) ? url.href.slice(PAGE.href.length) : url.pathname.split('/').pop();
   try {
     const response = await fetch(url, { cache: 'no-store' });
     return response.ok ? `${name} did not load` : `${name} answered ${response.status} ${response.statusText}`.trim();

@@ -580,4 +580,83 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     await catchDownloads();
     await showsList(big, 'reloaded after both tabs\' changes');
   });
+
+  it('the crop list: the keyboard after Add and Remove, unread texts moving with their crops, a crop added to a file\'s list, the arrows from a kind', async () => {
+    await catchDownloads();
+    const list = { pre: '1', prepre: '2', crops: [[10, 'a'], [20, 'b'], [30, 'c'], [40, 'a']] };
+    await typeList(list);
+    await showsList(list, 'as typed');
+    // Add after crop 2: the keyboard in the new crop 3's size; what is typed goes there.
+    await focusField(row(1, 'size'));
+    await b.click('#add-crop');
+    assert.equal(await focusedField(), '2 size', 'the keyboard after Add');
+    await b.type('25');
+    await b.press('Tab');
+    await b.type('b');
+    list.crops.splice(2, 0, [25, 'b']);
+    await showsList(list, 'after Add and a crop typed');
+    // Remove crop 3: the keyboard on the crop that took its place, and a
+    // second Remove removes that one.
+    await focusField(row(2, 'size'));
+    await b.click('#remove-crop');
+    list.crops.splice(2, 1);
+    await showsList(list, 'after Remove');
+    assert.equal(await text('#remove-crop'), 'Remove crop 3', 'Remove names the crop now third');
+    await b.click('#remove-crop');
+    list.crops.splice(2, 1);
+    await showsList(list, 'after a second Remove');
+    // A text that is no value yet stays with its crop as crops are added,
+    // duplicated and removed around it.
+    await retype(row(2, 'size'), '5.5');
+    const unread = async (i, when) => {
+      assert.equal(await b.evaluate((s) => document.querySelector(s)?.value, row(i, 'size')), '5.5', `crop ${i + 1}'s size ${when}`);
+      assert.match(await listCost(), new RegExp(`^cost: waiting for crop ${i + 1}'s size`), when);
+    };
+    await unread(2, 'as typed');
+    await focusField(row(0, 'size'));
+    await b.click('#add-crop');
+    await b.type('7');
+    await b.press('Tab');
+    await b.type('a');
+    await unread(3, 'after a crop added before it');
+    await focusField(row(1, 'size'));
+    await b.click('#duplicate-crop');
+    await unread(4, 'after a crop before it duplicated');
+    await focusField(row(0, 'size'));
+    await b.click('#remove-crop');
+    await unread(3, 'after a crop before it removed');
+    await retype(row(3, 'size'), '6');
+    // The arrows from a kind go to the kind above and below.
+    await focusField(row(1, 'kind'));
+    await b.press('ArrowDown');
+    assert.equal(await focusedField(), '2 kind', 'ArrowDown from a kind');
+    await b.press('ArrowUp');
+    await b.press('ArrowUp');
+    assert.equal(await focusedField(), '0 kind', 'ArrowUp from a kind, twice');
+    // A file's list, then Add with no crop chosen: a crop after its last.
+    const fromFile = { pre: '3', prepre: '3', crops: [[1, 'a'], [2, 'b']] };
+    await dropFile('short.txt', listText(fromFile));
+    await b.waitFor(() => document.getElementById('list-status').textContent.startsWith('Opened short.txt'));
+    await b.click('#add-crop');
+    assert.equal(await focusedField(), '2 size', 'the keyboard in the crop added after the file\'s');
+    await b.type('9');
+    await b.press('Tab');
+    await b.type('c');
+    await showsList({ ...fromFile, crops: [...fromFile.crops, [9, 'c']] }, 'after a crop added to a file\'s list');
+  });
+
+  it('the crop list: a cost on a band\'s edge is named in the band it starts', async () => {
+    await toList();
+    await b.click('#clear-list');
+    // No crops: the net amount is minus the rain average.
+    for (const [net, band] of [[5, 'second of the tariff\'s four bands, which gives costs from 20 to 50'],
+      [15, 'third of the tariff\'s four bands, which gives costs from 50 to 60'],
+      [20, 'fourth of the tariff\'s four bands, which gives costs 60 and above']]) {
+      await retype('#pre', String(-net));
+      await retype('#prepre', String(-net));
+      const cost = nativeCost(`0 ${-net} ${-net}\n`);
+      await waitForListCost(cost);
+      assert.equal(await text('#band'), `${cost} is in the ${band}.`, `net ${net}`);
+    }
+  });
 });

@@ -4,7 +4,8 @@
 // writes without end, when a long run ends and its last screen is laid out,
 // while a big file runs and while it is saved; Save's time; the browser's
 // memory over the endless run. For the crop list: the time from a key to the
-// cost it changes, at 1,000 crops and at a million, a million-crop file's
+// cost it changes and to its being kept (in the journal, and the whole list
+// written), at 1,000 crops and at a million, a million-crop file's
 // opening, the memory it takes, and the page's thread meanwhile. Then
 // Lighthouse's performance score.
 //
@@ -109,6 +110,50 @@ async function keysToCost(b, keys) {
   return `median ${Math.round(times[times.length >> 1])} ms, longest ${Math.round(times.at(-1))} ms over ${keys} keys`;
 }
 
+// The crop list's keys and their keeping: for each of `keys` digits typed
+// over the focused size, the time from the key to its edit in the journal
+// (written in the key's own task) and to the whole list's next version in
+// IndexedDB (a moment after the last key).
+async function keysToKept(b, keys) {
+  const journaled = [];
+  const written = [];
+  for (let k = 0; k < keys; ++k) {
+    await b.evaluate(() => {
+      const journal = () => JSON.parse(localStorage.getItem('cropcost-list-edits') ?? '{"version":0,"edits":[]}');
+      const field = document.activeElement;
+      field.select();
+      const version = journal().version;
+      window.kept = { keyed: null, journaled: null, written: null };
+      document.addEventListener('keydown', (event) => {
+        window.kept.keyed = event.timeStamp;
+      }, { once: true, capture: true });
+      // After the page's own handler, which writes the journal.
+      document.addEventListener('input', () => {
+        const edit = journal().edits.at(-1);
+        if (edit?.at(-1) === field.value) {
+          window.kept.journaled = performance.now();
+        }
+      }, { once: true });
+      const poll = setInterval(() => {
+        if (journal().version > version) {
+          window.kept.written = performance.now();
+          clearInterval(poll);
+        }
+      }, 5);
+    });
+    await b.type(String((k % 9) + 1));
+    await b.waitFor(() => window.kept.written !== null && window.kept.journaled !== null, null, 60_000);
+    const kept = await b.evaluate(() => window.kept);
+    journaled.push(kept.journaled - kept.keyed);
+    written.push(kept.written - kept.keyed);
+  }
+  const figures = (times) => {
+    times.sort((x, y) => x - y);
+    return `median ${Math.round(times[times.length >> 1])} ms, longest ${Math.round(times.at(-1))} ms`;
+  };
+  return `a key to its journal entry: ${figures(journaled)}; to the whole list written: ${figures(written)} (${keys} keys)`;
+}
+
 async function measureList(b, server, engine) {
   const openList = async (file) => {
     await b.setFile('#open-list', file);
@@ -133,6 +178,8 @@ async function measureList(b, server, engine) {
   await focusSize();
   await b.evaluate(watch);
   console.log(`${engine}: list of 1,000 crops, a key to its cost: ${await keysToCost(b, 20)}; ${await watched(b)}`);
+  await b.evaluate(watch);
+  console.log(`${engine}: list of 1,000 crops, ${await keysToKept(b, 10)}; meanwhile ${await watched(b)}`);
 
   const before = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
   await b.evaluate(watch);
@@ -143,6 +190,8 @@ async function measureList(b, server, engine) {
   await focusSize();
   await b.evaluate(watch);
   console.log(`${engine}: list of a million crops, a key to its cost: ${await keysToCost(b, 5)}; ${await watched(b)}`);
+  await b.evaluate(watch);
+  console.log(`${engine}: list of a million crops, ${await keysToKept(b, 5)}; meanwhile ${await watched(b)}`);
   const after = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
   const heap = await b.evaluate(() => performance.memory?.usedJSHeapSize ?? null);
   const rows = await b.evaluate(() => document.querySelectorAll('#crops .crop').length);

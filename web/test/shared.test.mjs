@@ -291,6 +291,12 @@ inEveryEngine(({ engine, b, server, visit, text, screen, status, disabled, waitF
     // The list too: its modules and its worker from the service worker's cache.
     await typeList({ pre: '10', prepre: '20', crops: [[3, 'a']] });
     await waitForListCost(nativeCost('1 10 20\n3 a\n'));
+    // Opened again at the list, still with no network: its cost, and no
+    // word of a worker that failed.
+    await b.reload();
+    await toList();
+    await waitForListCost(nativeCost('1 10 20\n3 a\n'));
+    assert.equal(await text('#list-status'), '');
     await b.click('#to-console');
   });
 
