@@ -470,7 +470,10 @@ inEveryEngine(({ engine, b, text, screen, status, disabled, waitForScreenEnd, wa
         assert.ok(box.height >= 48 && box.right - box.left >= 48, `${control} is ${box.right - box.left} by ${box.height} px, less than a thumb's 48`);
       }
     }
-    await answer('1 2 4');
+    // More lines than the console shows at once.
+    await answer('40 2 4');
+    await paste('1 a\n'.repeat(39));
+    await waitForPrompt();
     await b.screenshot(join(shots, `phone-${engine}.png`));
 
     // On its side (or with its keyboard up), typing: End input is in view
@@ -483,6 +486,9 @@ inEveryEngine(({ engine, b, text, screen, status, disabled, waitForScreenEnd, wa
     await b.evaluate(() => window.scrollTo(0, 0));
     await b.click('#line');
     await b.screenshot(join(shots, `landscape-${engine}.png`));
+    // The page is the screen's height: the console scrolls its own text.
+    const heights = await b.evaluate(() => ({ page: document.documentElement.scrollHeight, view: window.innerHeight }));
+    assert.ok(heights.page <= heights.view, `the page is ${heights.page} px high in a view of ${heights.view} px`);
     for (const control of ['#line', '#end-input']) {
       const reach = await b.evaluate((s) => {
         const element = document.querySelector(s);
