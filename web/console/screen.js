@@ -12,6 +12,11 @@
 // is not laid out).
 const BLOCK_SIZE = 8192;
 const FRAME_WORK = 8;
+// A page can be in view and yet be given no frames: one whose view the
+// browser's own bars have squeezed to no height (WebKitGTK's MiniBrowser
+// puts a row above the page for every download, and keeps it). A frame not
+// come by then is not waited for, or a run would never be said finished.
+const FRAME_LATE = 250;
 
 // 1234567 as 1,234,567, without Intl, whose first use takes tens of ms.
 export const amount = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
@@ -146,14 +151,17 @@ export class Screen {
   }
 
   // Brings the page up to date a frame at a time (in a hidden page, where
-  // frames stop, a task at a time).
+  // frames stop, a task at a time; in one whose frames stop unsaid, a task
+  // each FRAME_LATE ms).
   schedule() {
-    if (!this.renderQueued) {
-      this.renderQueued = true;
+    if (!this.queued) {
       if (this.document.visibilityState === 'hidden') {
-        setTimeout(() => this.render(), 0);
+        this.queued = { timer: setTimeout(() => this.render(), 0) };
       } else {
-        requestAnimationFrame(() => this.render());
+        this.queued = {
+          frame: requestAnimationFrame(() => this.render()),
+          timer: setTimeout(() => this.render(), FRAME_LATE),
+        };
       }
     }
   }
@@ -171,7 +179,13 @@ export class Screen {
   // new screen): what is new then waits, the latest of it only, in memory
   // bounded as the feed bounds it.
   render(now = false) {
-    this.renderQueued = false;
+    // Whichever of the frame and the timer comes first: the other is not
+    // needed then.
+    if (this.queued) {
+      cancelAnimationFrame(this.queued.frame);
+      clearTimeout(this.queued.timer);
+      this.queued = null;
+    }
     this.pending = !now && this.held();
     if (!this.pending) {
       for (const [region, node] of [[this.head, this.headNode], [this.tail, this.tailNode]]) {
