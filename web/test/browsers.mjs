@@ -19,13 +19,16 @@
 //   openTab(url) / useTab(n) / closeTab(n)  a second tab of the same browser
 //                                (and storage), the one the methods above
 //                                drive from then on; tab 0 is the first
+//   clearDownloads()             what the browser shows of the downloads made
+//                                beside the page taken away; true where that
+//                                loaded the page anew
 //   processes()                  the browser's process ids, for their memory
 //
 // and says what its engine can do beyond that in `can`: cdp (the DevTools
 // protocol), preload (a script run before the page's own), downloads (saved
 // to a folder of the test's), requests (every request the browser makes).
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -92,7 +95,7 @@ const firefoxPrefs = (downloads) => ({
 export async function launch(engine) {
   const profile = mkdtempSync(join(tmpdir(), `cropcost-${engine}-`));
   const downloads = join(profile, 'downloads');
-  const driver = engine === 'webkit' ? await launchWebKit(profile) : await launchPuppeteer(engine, profile, downloads);
+  const driver = engine === 'webkit' ? await launchWebKit(downloads) : await launchPuppeteer(engine, profile, downloads);
   const close = driver.close;
   driver.close = async () => {
     await close();
@@ -170,6 +173,8 @@ async function launchPuppeteer(engine, profile, downloads) {
     },
     screenshot: (path) => page.screenshot({ path }),
     viewport: (width, height) => page.setViewport({ width, height }),
+    // Headless, it shows none.
+    clearDownloads: async () => false,
     async cdpSend(method, params) {
       cdp ??= await page.createCDPSession();
       return cdp.send(method, params);
@@ -232,10 +237,12 @@ async function virtualDisplay() {
 // WebKitGTK's MiniBrowser, started by WebKitWebDriver, in the display there
 // is or else in an Xvfb of its own. Its window cannot be narrower than its
 // toolbar allows, and WebDriver classic has no way to run a script before the
-// page's own, to see the browser's requests, or to say where a download goes.
-async function launchWebKit(profile) {
+// page's own or to see the browser's requests. MiniBrowser saves a download
+// in its home folder, unasked: its HOME is the test's folder for them.
+async function launchWebKit(downloads) {
   const screen = process.env.DISPLAY ? null : await virtualDisplay();
-  const env = screen ? { ...process.env, DISPLAY: screen.display } : process.env;
+  mkdirSync(downloads);
+  const env = { ...process.env, HOME: downloads, ...(screen ? { DISPLAY: screen.display } : {}) };
   const port = await freePort();
   const server = spawn(paths.webkitDriver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env });
   const exited = new Promise((done) => server.once('exit', done));
@@ -257,7 +264,9 @@ async function launchWebKit(profile) {
     }
   }
   await driver.manage().setTimeouts({ script: 300_000, pageLoad: 60_000 });
-  await driver.manage().window().setRect({ width: 900, height: 800 });
+  // The window's size as last set, which a new window takes too.
+  let size = { width: 900, height: 800 };
+  await driver.manage().window().setRect(size);
   const run = (fn, args) => driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
   const tabs = [await driver.getWindowHandle()];
   const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Home: Key.HOME, End: Key.END,
@@ -265,7 +274,7 @@ async function launchWebKit(profile) {
   return {
     engine: 'webkit',
     version: await run(() => navigator.userAgent, []),
-    can: { cdp: false, preload: false, downloads: false, requests: false },
+    can: { cdp: false, preload: false, downloads: true, requests: false },
     requests: [],
     pageErrors: [],
     goto: (url) => driver.get(url),
@@ -309,7 +318,25 @@ async function launchWebKit(profile) {
       writeFileSync(path, await driver.takeScreenshot(), 'base64');
     },
     async viewport(width, height) {
-      await driver.manage().window().setRect({ width, height: height + 60 });
+      size = { width, height: height + 60 };
+      await driver.manage().window().setRect(size);
+    },
+    // MiniBrowser shows each download as a row of a bar above the page,
+    // which it keeps until a person closes it: some fourteen of them leave
+    // the page no height. The bar goes with its window, so a new one of the
+    // same size, at the same address, takes the old one's place.
+    async clearDownloads() {
+      const old = await driver.getWindowHandle();
+      const url = await driver.getCurrentUrl();
+      await driver.switchTo().newWindow('window');
+      const fresh = await driver.getWindowHandle();
+      await driver.switchTo().window(old);
+      await driver.close();
+      await driver.switchTo().window(fresh);
+      tabs.splice(0, tabs.length, fresh);
+      await driver.manage().window().setRect(size);
+      await driver.get(url);
+      return true;
     },
     async openTab(url) {
       await driver.switchTo().newWindow('tab');

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { memorySizes } from './browsers.mjs';
 import { inEveryEngine, batch, endlessSeconds, fileCrops, firstPrompt, generate, native, pause, readmeSession, runNative, scratch, SCREEN_HEAD, SCREEN_TAIL, sha256, shots, steppedScreen, typedScreen } from './page-driver.mjs';
 
-inEveryEngine(({ engine, b, text, screen, status, disabled, waitForScreenEnd, waitForFinish, waitForStatusText, waitForPrompt, newRun, answer, paste, save, focused, fresh, liveWorkers, stored, listed, checkLongScreen, it }) => {
+inEveryEngine(({ engine, b, noteResources, text, screen, status, disabled, waitForScreenEnd, waitForFinish, waitForStatusText, waitForPrompt, newRun, answer, paste, save, focused, fresh, liveWorkers, stored, listed, checkLongScreen, it }) => {
   it('the README session typed key by key gives its transcript', async () => {
     const session = readmeSession();
     for (const line of session.match(/[^\n]*\n/g).filter((l) => !/^(enter |cost=)/.test(l))) {
@@ -210,24 +210,38 @@ inEveryEngine(({ engine, b, text, screen, status, disabled, waitForScreenEnd, wa
     assert.ok(await b.evaluate(moved, long.id), `End did not scroll the screen: ${where}`);
   });
 
-  it('Saves give their files back: several saves, and one New run interrupted', async (t) => {
+  it('Saves give their files back and the console runs on: twenty saves, and one New run interrupted', async (t) => {
+    // MiniBrowser keeps a row for each download above the page: the cases
+    // after this one get a window without them, the page loaded there anew.
+    t.after(async () => {
+      await noteResources();
+      if (await b.clearDownloads()) {
+        await waitForPrompt();
+      }
+    });
     const small = join(scratch, 'small.txt');
     writeFileSync(small, '2 10 20\n3 a\n2 b\n');
-    await b.setFile('#open-file', small);
-    await waitForFinish('small.txt');
     const transcript = runNative('2 10 20\n3 a\n2 b\n');
-    for (let i = 0; i < 6; ++i) {
-      const saved = await save().catch((error) => {
-        throw new Error(`save ${i + 1}: ${error.message}`, { cause: error });
-      });
-      assert.equal(saved.sha256, sha256(Buffer.from(transcript, 'latin1')), `save ${i + 1}`);
+    // Each Save a download the browser makes, with a file run before it.
+    // From about the fourteenth download those rows leave the page no
+    // height, and MiniBrowser gives it no frames: the runs finish all the same.
+    const saves = 20;
+    for (let i = 1; i <= saves; ++i) {
+      const round = (error) => {
+        throw new Error(`round ${i}: ${error.message}`, { cause: error });
+      };
+      await b.setFile('#open-file', small);
+      await waitForFinish('small.txt').catch(round);
+      assert.equal(await screen(), transcript, `the screen of run ${i}`);
+      const saved = await save().catch(round);
+      assert.equal(saved.sha256, sha256(Buffer.from(transcript, 'latin1')), `save ${i}`);
     }
     const files = await stored();
     if (files === null) {
       t.diagnostic(`${engine} gives the page no file storage: the transcripts were in memory`);
     } else {
       // The last one stays a while for its download; the others are gone.
-      assert.ok(files.length <= 1, `${files.length} transcripts kept after 6 saves: ${listed(files)}; ` +
+      assert.ok(files.length <= 1, `${files.length} transcripts kept after ${saves} saves: ${listed(files)}; ` +
         `workers alive: ${await liveWorkers()}`);
     }
     // A Save that New run interrupts: its file goes too.

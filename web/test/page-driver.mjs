@@ -187,10 +187,6 @@ export function inEveryEngine(defineCases) {
       // The file a run of the page saves: Save clicked, the Blob handed to the
       // browser caught on its way, and where the engine can save to a folder of
       // ours, the file it saved too. Resolves to the bytes' SHA-256 and name.
-      // MiniBrowser saves where it is not told (the home folder), and after
-      // fourteen downloads of any kind (a one-byte data: address among them)
-      // it stalls every later read of a file or a worker's start: there the
-      // Blob is caught and the download not started.
       async function save(caught = async () => {}, press = () => b.click('#save')) {
         await b.evaluate((download) => {
           const make = URL.createObjectURL;
