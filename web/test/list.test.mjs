@@ -258,6 +258,51 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
       }
       assert.equal(shown, costs.get(pre), `the cost shown with pre at ${pre} (${states.length} states seen)`);
     }
+    // Typing at a million crops: one question to the program at a time,
+    // the latest list asked next.
+    await b.evaluate(() => {
+      window.inFlight = { now: 0, most: 0 };
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function counted(message, ...rest) {
+        if (message?.type === 'cost') {
+          window.inFlight.now += 1;
+          window.inFlight.most = Math.max(window.inFlight.most, window.inFlight.now);
+          if (!this.counted) {
+            this.counted = true;
+            this.addEventListener('message', ({ data }) => {
+              window.inFlight.now -= data.type === 'cost' && data.answered ? 1 : 0;
+            });
+          }
+        }
+        return post.call(this, message, ...rest);
+      };
+    });
+    await retype(row(edited, 'size'), '1234567');
+    lines[edited + 1] = `1234567 ${shownRows[0].kind}`;
+    await waitForListCost(nativeCost(withPre('1000000000000')), 60_000);
+    // The count here lets an answer go only after the page has handled it,
+    // and the page asks its next question as it does: one more than the
+    // page's own count.
+    const most = await b.evaluate(() => window.inFlight.most);
+    assert.ok(most <= 2, `${most - 1} questions in flight at once while typing`);
+    // Download of the million: the file the command line takes, at the cost shown.
+    await catchDownloads();
+    await b.click('#download-input');
+    await b.waitFor(() => window.downloads.length > 0, null, 60_000);
+    const download = await b.evaluate(() => window.downloads.at(-1).text());
+    assert.equal(download.split('\n').length, fileCrops + 2, 'the download\'s lines');
+    assert.equal(nativeCost(download), await listCost(), 'the download\'s cost is the cost shown');
+    // A file opened while a cost is being worked out: its cost, not the old list's.
+    const small = { pre: '4', prepre: '6', crops: [[12, 'a'], [30, 'b']] };
+    await retype(row(edited, 'size'), '77');
+    await b.evaluate((c) => {
+      const data = new DataTransfer();
+      data.items.add(new File([c], 'small.txt', { type: 'text/plain' }));
+      document.getElementById('list-view').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, listText(small));
+    await b.waitFor(() => document.getElementById('list-status').textContent.startsWith('Opened small.txt'), null, 60_000);
+    await waitForListCost(nativeCost(listText(small)), 60_000);
+    assert.equal(await b.evaluate(() => document.getElementById('crops-count').textContent), '2 crops');
     await b.click('#clear-list');
   });
 
