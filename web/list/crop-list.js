@@ -150,7 +150,7 @@ export class CropList {
       replacement = kept?.from === null && edits.length === 0;
     } catch (error) {
       this.storageWarning = `The list kept in this browser could not be read (${why(error)}); changes are not kept.`;
-      this.say('');
+      this.say(this.said);
       this.broken = true;
     }
     this.loading = false;
@@ -194,7 +194,7 @@ export class CropList {
   cannotKeep(error) {
     this.broken = true;
     this.storageWarning = `The list could not be kept in this browser (${why(error)}); it lasts while the page is open.`;
-    this.say('');
+    this.say(this.said);
   }
 
   loaded(module) {
@@ -250,6 +250,7 @@ export class CropList {
 
   // A storage warning stays said until the page is opened again.
   say(message) {
+    this.said = message;
     this.status.textContent = [message, this.storageWarning].filter(Boolean).join(' ');
   }
 

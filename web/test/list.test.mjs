@@ -292,15 +292,19 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     const download = await b.evaluate(() => window.downloads.at(-1).text());
     assert.equal(download.split('\n').length, fileCrops + 2, 'the download\'s lines');
     assert.equal(nativeCost(download), await listCost(), 'the download\'s cost is the cost shown');
-    // A file opened while a cost is being worked out: its cost, not the old list's.
+    // A file opened while a cost is being worked out, and a download being
+    // made: the file's cost, not the old list's, and the download said to
+    // be stopped.
     const small = { pre: '4', prepre: '6', crops: [[12, 'a'], [30, 'b']] };
     await retype(row(edited, 'size'), '77');
     await b.evaluate((c) => {
+      document.getElementById('download-input').click();
       const data = new DataTransfer();
       data.items.add(new File([c], 'small.txt', { type: 'text/plain' }));
       document.getElementById('list-view').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
     }, listText(small));
     await b.waitFor(() => document.getElementById('list-status').textContent.startsWith('Opened small.txt'), null, 60_000);
+    assert.match(await text('#list-status'), /^Opened small\.txt; the download being made was stopped by it: download again: 2 crops/);
     await waitForListCost(nativeCost(listText(small)), 60_000);
     assert.equal(await b.evaluate(() => document.getElementById('crops-count').textContent), '2 crops');
     await b.click('#clear-list');
@@ -703,5 +707,30 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
       await waitForListCost(cost);
       assert.equal(await text('#band'), `${cost} is in the ${band}.`, `net ${net}`);
     }
+  });
+
+  it('the crop list says what it did: one crop, the first of two files dropped, a list it cannot keep', async () => {
+    // Storage that refuses every write with an error that has no message,
+    // as a full one may.
+    await fresh({ rewrite: { '/list/list-store.js': (source) => {
+      const changed = source.replace('  async put(key, list) {', '  async put(key, list) {\n    throw new DOMException(\'\', \'QuotaExceededError\');');
+      assert.notEqual(changed, source, 'list-store.js has put()');
+      return changed;
+    } } });
+    await toList();
+    await b.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(['1 2 3\n4 a\n'], 'one.txt', { type: 'text/plain' }));
+      data.items.add(new File(['2 2 3\n4 a\n5 b\n'], 'two.txt', { type: 'text/plain' }));
+      document.getElementById('list-view').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await b.waitFor(() => /^Opened one\.txt/.test(document.getElementById('list-status').textContent));
+    await b.waitFor(() => /could not be kept/.test(document.getElementById('list-status').textContent));
+    assert.match(await text('#list-status'), /^Opened one\.txt \(the first of the 2 files dropped: a list is one file\): 1 crop, in [\d.]+ s\. The list could not be kept in this browser \(QuotaExceededError\); it lasts while the page is open\.$/);
+    await waitForListCost(nativeCost('1 2 3\n4 a\n'));
+    // The warning stays said with what is said next.
+    await b.click('#download-input');
+    await b.waitFor(() => /^Downloaded/.test(document.getElementById('list-status').textContent));
+    assert.match(await text('#list-status'), /The list could not be kept in this browser \(QuotaExceededError\)/);
   });
 });
