@@ -25,8 +25,9 @@
 // file?}, {type: 'run', dialogue, input?, ended}, {type: 'save', dialogue};
 // for the list {type: 'cost', request, list}, {type: 'input', request, list},
 // {type: 'read', request, file}, {type: 'tariff', request, nets}.
-// To the page: {type: 'ready', storage, reason?, limit} once started, then, each
-// tagged with its dialogue, {type: 'screen', head?, tail?, reset, elided},
+// To the page: {type: 'loaded'} once its modules are in, {type: 'ready',
+// storage, reason?, limit} once started, then, each tagged with its
+// dialogue, {type: 'screen', head?, tail?, reset, elided},
 // {type: 'done', status, failed?}, {type: 'saved', data, size, kept, lost}
 // or {type: 'saved', failed}; for the list, each tagged with its request,
 // {type: 'cost', cost, failed?}, {type: 'input', data}, {type: 'read', list}
@@ -315,4 +316,6 @@ self.onmessage = ({ data }) => {
   });
 };
 
+// Its modules are in: the page may start its next worker.
+self.postMessage({ type: 'loaded' });
 shelf.then(({ storage, reason }) => self.postMessage({ type: 'ready', storage, reason, limit: memoryLimitText() }));

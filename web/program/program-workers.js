@@ -34,7 +34,6 @@ export class ProgramWorkers {
     this.onFailed = failed;
     this.module = null;
     this.worker = null;
-    this.state = null;
     this.spare = null;
     this.pending = 0;
   }
@@ -54,13 +53,12 @@ export class ProgramWorkers {
     // A spare that did not say it was ready in time is ended too: left
     // behind, it would run on unseen once it did start.
     if (this.spare?.failed) {
-      this.spare.worker.terminate();
+      this.spare.terminate();
       this.spare = null;
     }
     const next = this.spare ?? this.start();
     this.spare = this.start();
-    this.worker = next.worker;
-    this.state = next;
+    this.worker = next;
     this.pending = 0;
     if (next.failed) {
       this.fail(next.failed);
@@ -82,51 +80,122 @@ export class ProgramWorkers {
   }
 
   start() {
-    const worker = new Worker(WORKER, { type: 'module' });
-    const state = { worker, ready: null, failed: null };
+    const state = new PageWorker();
     const fail = (why) => {
       state.failed ??= why;
-      if (worker === this.worker) {
+      if (state === this.worker) {
         this.fail(why);
       }
     };
-    worker.addEventListener('message', ({ data }) => {
-      if (data.type === 'ready') {
-        state.ready = data;
-      }
-      if (worker !== this.worker) {
-        return;
-      }
-      if (data.type === 'ready') {
-        this.onReady(data);
-      } else if (data.type === 'failed') {
-        this.fail(data.message);
-      } else {
-        if (data.answered) {
-          this.pending -= 1;
+    state.begin((worker) => {
+      worker.addEventListener('message', ({ data }) => {
+        if (data.type === 'loaded') {
+          return;
         }
-        this.heard(data);
-      }
-    });
-    worker.addEventListener('error', async (event) => {
-      event.preventDefault();
-      fail(event.message || await notLoaded(WORKER));
-    });
-    worker.postMessage({ type: 'module', module: this.module });
-    setTimeout(() => {
-      if (!state.ready) {
-        fail(`it did not answer within ${WORKER_START_LIMIT / 1000} s`);
-      }
-    }, WORKER_START_LIMIT);
+        if (data.type === 'ready') {
+          state.ready = data;
+        }
+        if (state !== this.worker) {
+          return;
+        }
+        if (data.type === 'ready') {
+          this.onReady(data);
+        } else if (data.type === 'failed') {
+          this.fail(data.message);
+        } else {
+          if (data.answered) {
+            this.pending -= 1;
+          }
+          this.heard(data);
+        }
+      });
+      worker.addEventListener('error', async (event) => {
+        event.preventDefault();
+        fail(event.message || await notLoaded(WORKER));
+      });
+      worker.postMessage({ type: 'module', module: this.module });
+      setTimeout(() => {
+        if (!state.ready) {
+          fail(`it did not answer within ${WORKER_START_LIMIT / 1000} s`);
+        }
+      }, WORKER_START_LIMIT);
+    }, fail);
     return state;
   }
 
   // The current worker is ended; the next piece of work takes the spare.
   fail(why) {
-    const started = this.state?.ready != null;
+    const started = this.worker?.ready != null;
     this.worker?.terminate();
     this.worker = null;
     this.pending = 0;
     this.onFailed(why, started);
+  }
+}
+
+// WebKit (WebKitGTK 2.50) lets only the first of module workers started
+// while one is still loading the same script load it through the page's
+// service worker; the others get the script all the same, but are not the
+// service worker's, so
+// their modules are asked of the network, and offline they fail with no word
+// but "did not load". Each worker is therefore created once the one before
+// has loaded its modules, failed or run out of time, page-wide: both views
+// start theirs at once when the page opens at the list.
+let starting = Promise.resolve();
+
+// A worker as the page holds it: created in its turn, messages sent before
+// then kept for it.
+class PageWorker {
+  constructor() {
+    this.worker = null;
+    this.waiting = [];
+    this.ended = false;
+    this.ready = null;
+    this.failed = null;
+  }
+
+  // `set(worker)` sets up the worker once it is created; `fail(why)` is
+  // told where it cannot be.
+  begin(set, fail) {
+    starting = starting.then(() => new Promise((done) => {
+      if (this.ended) {
+        done();
+        return;
+      }
+      try {
+        this.worker = new Worker(WORKER, { type: 'module' });
+      } catch (error) {
+        done();
+        fail(error.message);
+        return;
+      }
+      this.done = done;
+      this.worker.addEventListener('message', ({ data }) => {
+        if (data.type === 'loaded') {
+          done();
+        }
+      });
+      this.worker.addEventListener('error', done);
+      setTimeout(done, WORKER_START_LIMIT);
+      set(this.worker);
+      for (const [message, transfer] of this.waiting.splice(0)) {
+        this.worker.postMessage(message, transfer);
+      }
+    }));
+  }
+
+  postMessage(message, transfer = []) {
+    if (this.worker) {
+      this.worker.postMessage(message, transfer);
+    } else {
+      this.waiting.push([message, transfer]);
+    }
+  }
+
+  terminate() {
+    this.ended = true;
+    this.waiting = [];
+    this.worker?.terminate();
+    this.done?.();
   }
 }

@@ -297,7 +297,21 @@ inEveryEngine(({ engine, b, server, visit, text, screen, status, disabled, waitF
     await toList();
     await waitForListCost(nativeCost('1 10 20\n3 a\n'));
     assert.equal(await text('#list-status'), '');
+    // Both views started their worker and spare at once, and every one of
+    // them runs: a spare that did not load would fail the next New run or
+    // file. (WebKit once loaded all but the first without the service
+    // worker, and so their modules from the network.)
+    await b.waitFor(async () => (await navigator.locks.query()).held
+      .filter((lock) => lock.name.startsWith('cropcost-worker ')).length === 4, null, 15_000)
+      .catch(async (error) => {
+        throw new Error(`offline at #list, ${await workers()} of the 4 workers run`, { cause: error });
+      });
     await b.click('#to-console');
+    await newRun();
+    await answer('1 10 20');
+    await answer('3 a');
+    await waitForFinish();
+    assert.equal(await screen(), typedScreen('1 10 20\n3 a\n'));
   });
 
   it('can be installed: a manifest with its own icons', async (t) => {
