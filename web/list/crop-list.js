@@ -50,7 +50,8 @@ export class CropList {
     this.answers = new Map();
     this.workers = new ProgramWorkers({
       heard: (data) => this.heard(data),
-      failed: (why) => this.say(`The page's worker failed: ${why}. Reloading the page may help.`),
+      ready: () => this.workerRuns(),
+      failed: (why) => this.workerFailed(why),
     });
     this.rows = new ListRows(document, get('crops'), {
       size: (i, text) => this.setSize(i, text),
@@ -225,6 +226,35 @@ export class CropList {
   failed(message) {
     this.costOutput.textContent = 'No cost: the program could not be loaded.';
     this.say(message);
+  }
+
+  // What the worker was asked is lost with it: the next is started at once,
+  // not at the next edit, and asked again when it runs. Once a failure:
+  // a worker whose script cannot be had would fail again and again.
+  workerFailed(why) {
+    this.lost = `The page's worker failed: ${why}. Reloading the page may help.`;
+    this.say(this.lost);
+    if (!this.replacing) {
+      this.replacing = true;
+      this.workers.fresh();
+    }
+  }
+
+  // A worker runs: after a failure, the cost and chart are asked again, and
+  // the failure, mended, is no longer said.
+  workerRuns() {
+    this.replacing = false;
+    if (!this.lost) {
+      return;
+    }
+    if (this.said === this.lost) {
+      this.say('');
+    }
+    this.lost = null;
+    if (!this.chart.costs) {
+      this.askTariff();
+    }
+    this.update();
   }
 
   // Work for the worker, and what to do with its answer.

@@ -235,6 +235,44 @@ inEveryEngine(({ engine, b, server, visit, text, screen, status, disabled, waitF
     await late.close();
   });
 
+  it('the list goes on with the next worker when its own fails: its cost without an edit, and the failure no longer said', async () => {
+    const cost = nativeCost('1 10 20\n3 a\n');
+    await fresh();
+    await waitForPrompt();
+    await typeList({ pre: '10', prepre: '20', crops: [[3, 'a']] });
+    await waitForListCost(cost);
+    // Opened again at the console, whose worker and spare are then made.
+    await b.click('#to-console');
+    await b.reload();
+    await waitForPrompt();
+    await b.waitFor(async () => (await navigator.locks.query()).held
+      .filter((lock) => lock.name.startsWith('cropcost-worker ')).length === 2, null, 15_000);
+    // The next worker made, the list's own, is of a file of the page that
+    // is no script (a missing one would be asked of the server past the
+    // page's files); every status the list shows is noted.
+    await b.evaluate(() => {
+      const status = document.getElementById('list-status');
+      window.listStatuses = [];
+      new MutationObserver(() => window.listStatuses.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+      const Real = window.Worker;
+      window.Worker = class extends Real {
+        constructor(url, options) {
+          window.Worker = Real;
+          super(new URL('cropcost.css', document.baseURI), options);
+        }
+      };
+    });
+    await toList();
+    await waitForListCost(cost);
+    assert.equal(await text('#list-status'), '', 'the failure is still said');
+    assert.ok(await b.evaluate(() => document.querySelector('#tariff-chart polyline') !== null), 'the chart is drawn');
+    const said = await b.evaluate(() => window.listStatuses);
+    assert.ok(said.some((shown) => /^The page's worker failed: /.test(shown)), `the list's worker did not fail: ${JSON.stringify(said)}`);
+    // Firefox reports the failed load as an error in the page too.
+    b.pageErrors.splice(0, Infinity, ...b.pageErrors.filter((message) => !message.includes('cropcost.css')));
+  });
+
   it('a new release is offered, taken at once, and leaves one cache of its own files', async () => {
     // Release B: another index.html, and so another service worker, on
     // the same host. The host lets browsers keep its files an hour, as
