@@ -10,6 +10,42 @@ import { fileURLToPath } from 'node:url';
 import { inEveryEngine, entryScript, firstPrompt, pageDir, pause, runNative, scratch, typedScreen } from './page-driver.mjs';
 
 inEveryEngine(({ engine, b, server, visit, text, screen, status, disabled, waitForFinish, waitForStatusText, waitForPrompt, newRun, answer, paste, save, chooseInPage, fresh, visibleText, liveWorkers, workers, it, nativeCost, waitForListCost, toList, typeList }) => {
+  it('every worker the page keeps holds its lock, so that the lock count is the worker count', async () => {
+    // The workers made from here on, less those ended.
+    await b.evaluate(() => {
+      window.madeWorkers = new Set();
+      const Made = Worker;
+      window.Worker = class Counted extends Made {
+        constructor(...args) {
+          super(...args);
+          window.madeWorkers.add(this);
+        }
+
+        terminate() {
+          window.madeWorkers.delete(this);
+          super.terminate();
+        }
+      };
+    });
+    // A run without end stopped by New run, twice: each time the worker
+    // running is ended and the spare taken, so that by the second every
+    // worker alive was made here.
+    await newRun();
+    for (let k = 0; k < 2; ++k) {
+      await answer('2000000000 1 1');
+      await b.press('Control+D');
+      await b.waitFor(() => document.getElementById('status').textContent.startsWith('Running'));
+      await newRun();
+    }
+    await b.waitFor(async () => {
+      const held = (await navigator.locks.query()).held.filter((lock) => lock.name.startsWith('cropcost-worker ')).length;
+      return window.madeWorkers.size === 2 && held === 2;
+    }, null, 15_000).catch(async (error) => {
+      const counts = await b.evaluate(async () => ({ made: window.madeWorkers.size, held: (await navigator.locks.query()).held.length }));
+      throw new Error(`${counts.made} workers alive, ${counts.held} locks held (${error.message})`);
+    });
+  });
+
   it('a file run the page has not read yet gives way to a newer run', async () => {
     // A file big enough that the page reads it in a later task than the choice.
     const big = { name: 'older.txt', head: '1000000 1 2\n', line: '5 a\n', times: 1_000_000 };
