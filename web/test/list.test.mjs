@@ -242,8 +242,13 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
       const pre = document.getElementById('pre');
       window.costStates = [];
       const note = () => window.costStates.push({ text: shown.textContent, pre: pre.value });
-      new MutationObserver(note).observe(shown, { childList: true, characterData: true, subtree: true, attributes: true });
-      pre.addEventListener('input', note);
+      const watch = new MutationObserver(note);
+      watch.observe(shown, { childList: true, characterData: true, subtree: true, attributes: true });
+      document.addEventListener('input', note);
+      window.stopWatching = () => {
+        watch.disconnect();
+        document.removeEventListener('input', note);
+      };
     });
     await retype('#pre', '1000000000000');
     const withPre = (pre) => [lines[0].replace(/^(\S+\s+)\S+/, (_, count) => `${count}${pre}`), ...lines.slice(1)].join('\n');
@@ -277,9 +282,29 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
         return post.call(this, message, ...rest);
       };
     });
-    await retype(row(edited, 'size'), '1234567');
-    lines[edited + 1] = `1234567 ${shownRows[0].kind}`;
-    await waitForListCost(nativeCost(withPre('1000000000000')), 60_000);
+    // A size half typed, key by key: the same holds of every plain cost.
+    await b.evaluate((i) => {
+      window.stopWatching();
+      const size = () => document.querySelector(`#crops .crop[data-index="${i}"]:not([hidden]) .size`)?.value;
+      window.costStates = [];
+      const note = () => window.costStates.push({ text: document.getElementById('list-cost').textContent, size: size() });
+      new MutationObserver(note).observe(document.getElementById('list-cost'), { childList: true, characterData: true, subtree: true, attributes: true });
+      document.addEventListener('input', note);
+    }, edited);
+    await retype(row(edited, 'size'), '-1234567');
+    const withSize = (size) => withPre('1000000000000').split('\n').map((line, k) => (k === edited + 1 ? `${size} ${shownRows[0].kind}` : line)).join('\n');
+    lines[edited + 1] = `-1234567 ${shownRows[0].kind}`;
+    await waitForListCost(nativeCost(withSize('-1234567')), 60_000);
+    const sizeStates = await b.evaluate(() => window.costStates);
+    const sizeCosts = new Map();
+    for (const { text: shown, size } of sizeStates.filter(({ text: shown }) => /^cost=-?\d+$/.test(shown))) {
+      if (!sizeCosts.has(size)) {
+        sizeCosts.set(size, nativeCost(withSize(size)));
+      }
+      assert.equal(shown, sizeCosts.get(size), `the cost shown with crop ${edited + 1}'s size at ${size} (${sizeStates.length} states seen)`);
+    }
+    assert.ok(sizeStates.some(({ text: shown, size }) => size === '-' && /^cost: waiting for crop/.test(shown)),
+      'the size half typed, "-", is waited for');
     // The count here lets an answer go only after the page has handled it,
     // and the page asks its next question as it does: one more than the
     // page's own count.
