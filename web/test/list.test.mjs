@@ -719,7 +719,7 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     await showsList({ ...fromFile, crops: [...fromFile.crops, [9, 'c']] }, 'after a crop added to a file\'s list');
   });
 
-  it('the crop list: a cost on a band\'s edge is named in the band it starts', async () => {
+  it('the crop list: a cost on a band\'s edge is named in the band it starts, and the chart\'s costs are the program\'s', async () => {
     await toList();
     await b.click('#clear-list');
     // No crops: the net amount is minus the rain average.
@@ -732,6 +732,12 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
       await waitForListCost(cost);
       assert.equal(await text('#band'), `${cost} is in the ${band}.`, `net ${net}`);
     }
+    // The chart's axes: the net amounts where the bands meet, and the
+    // program's costs there.
+    const labels = await b.evaluate(() => [...document.querySelectorAll('#tariff-chart text.label')]
+      .filter((label) => label.getAttribute('text-anchor') === 'end' && !label.closest('.marker')).map((label) => label.textContent));
+    assert.deepEqual(labels, [5, 15, 20].map((net) => nativeCost(`0 ${-net} ${-net}\n`).slice('cost='.length)),
+      'the chart\'s costs are the program\'s');
   });
 
   it('the crop list says what it did: one crop, the first of two files dropped, a list it cannot keep', async () => {
