@@ -292,6 +292,21 @@ inEveryEngine(({ engine, b, noteResources, text, screen, status, disabled, waitF
     assert.equal(await screen(), transcript);
   });
 
+  it('a screen past what it keeps goes on as lines are typed after it', async () => {
+    await newRun();
+    // 20,000 crops pasted for a count of 20,001: the program then waits for
+    // the last, and the screen holds its first and last 400 KB.
+    const lines = batch(20_000).split('\n');
+    lines[0] = lines[0].replace(/^\d+/, '20001');
+    const pasted = lines.join('\n');
+    await paste(pasted);
+    await waitForPrompt();
+    await answer('3 a');
+    await waitForFinish();
+    await checkLongScreen(Buffer.from(steppedScreen([pasted, '3 a\n']), 'latin1'));
+    assert.ok((await screen()).endsWith(`3 a\n${runNative(`${pasted}3 a\n`).split('\n').at(-2)}\n`), 'the line typed and the cost end the screen');
+  });
+
   it('a line is never cut inside a character', async () => {
     await newRun();
     // Longer than any block of the screen, each emoji two UTF-16 units
