@@ -232,6 +232,9 @@ export class CropList {
   // not at the next edit, and asked again when it runs. Once a failure:
   // a worker whose script cannot be had would fail again and again.
   workerFailed(why) {
+    // A download being made went with the worker, and is not one a file
+    // opened later stops.
+    this.downloading = false;
     this.lost = `The page's worker failed: ${why}. Reloading the page may help.`;
     this.say(this.lost);
     if (!this.replacing) {

@@ -240,6 +240,8 @@ export class ListStore {
     }
   }
 
+  // `list` is the caller's own copy (flush and replace make one as they are
+  // asked): it is written as it is, not copied again.
   async put(key, list) {
     const write = async (stored) => {
       const database = await this.open();
@@ -258,10 +260,10 @@ export class ListStore {
       } catch {
         // A browser without storage on the disk for the page (a private
         // window, WebKitGTK's MiniBrowser) keeps no Blob: the numbers go in
-        // as they are, copied here.
+        // as they are.
         this.plain = true;
       }
     }
-    await write(copied(list));
+    await write(list);
   }
 }
