@@ -26,7 +26,10 @@
 //
 // and says what its engine can do beyond that in `can`: cdp (the DevTools
 // protocol), preload (a script run before the page's own), downloads (saved
-// to a folder of the test's), requests (every request the browser makes).
+// to a folder of the test's), requests (every request the browser makes),
+// colorScheme (colorScheme('light' or 'dark') makes the page's
+// prefers-color-scheme that: Chromium only, as Firefox over BiDi and WebKit
+// over WebDriver classic have no such command; each starts light here).
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -132,7 +135,7 @@ async function launchPuppeteer(engine, profile, downloads) {
   return {
     engine,
     version: await browser.version(),
-    can: { cdp: chromium, preload: true, downloads: true, requests: true },
+    can: { cdp: chromium, preload: true, downloads: true, requests: true, colorScheme: chromium },
     requests,
     pageErrors,
     async goto(url) {
@@ -173,6 +176,7 @@ async function launchPuppeteer(engine, profile, downloads) {
     },
     screenshot: (path) => page.screenshot({ path }),
     viewport: (width, height) => page.setViewport({ width, height }),
+    colorScheme: (scheme) => page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]),
     // Headless, it shows none.
     clearDownloads: async () => false,
     async cdpSend(method, params) {
@@ -274,7 +278,7 @@ async function launchWebKit(downloads) {
   return {
     engine: 'webkit',
     version: await run(() => navigator.userAgent, []),
-    can: { cdp: false, preload: false, downloads: true, requests: false },
+    can: { cdp: false, preload: false, downloads: true, requests: false, colorScheme: false },
     requests: [],
     pageErrors: [],
     goto: (url) => driver.get(url),

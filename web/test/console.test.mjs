@@ -484,7 +484,9 @@ inEveryEngine(({ engine, b, noteResources, text, screen, status, disabled, waitF
     await newRun();
     const overflow = await b.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(overflow <= 0, `the page is ${overflow} px wider than the screen`);
-    for (const control of ['#line', '#end-input', '#new-run', 'label[for=open-file]', '#save']) {
+    // The answer field and every button of the console's.
+    const controls = ['#line', '#end-input', '#new-run', 'label[for=open-file]', '#save'];
+    for (const control of controls) {
       // Within the width, and what a tap at its middle reaches.
       const box = await b.evaluate((s) => {
         const element = document.querySelector(s);
@@ -505,8 +507,8 @@ inEveryEngine(({ engine, b, noteResources, text, screen, status, disabled, waitF
     await waitForPrompt();
     await b.screenshot(join(shots, `phone-${engine}.png`));
 
-    // On its side (or with its keyboard up), typing: End input is in view
-    // and what a tap there reaches, and so is the answer field.
+    // On its side (or with its keyboard up), typing: the answer field and
+    // every button (End input, New run…) in view and what a tap there reaches.
     await b.viewport(640, 360);
     const height = await b.evaluate(() => window.innerHeight);
     if (height > 360) {
@@ -518,7 +520,7 @@ inEveryEngine(({ engine, b, noteResources, text, screen, status, disabled, waitF
     // The page is the screen's height: the console scrolls its own text.
     const heights = await b.evaluate(() => ({ page: document.documentElement.scrollHeight, view: window.innerHeight }));
     assert.ok(heights.page <= heights.view, `the page is ${heights.page} px high in a view of ${heights.view} px`);
-    for (const control of ['#line', '#end-input']) {
+    for (const control of controls) {
       const reach = await b.evaluate((s) => {
         const element = document.querySelector(s);
         const { left, right, top, bottom } = element.getBoundingClientRect();

@@ -131,18 +131,67 @@ inEveryEngine(({ engine, b, server, visit, text, screen, status, disabled, waitF
       });
   });
 
-  it('axe finds nothing in either view: the console in a run, the list with a field that says why', async () => {
+  // The page in each theme, as the device asks for it: where the driver can
+  // say so (Chromium), both; elsewhere the engine's own, which is light
+  // here (checked), and dark as the page is with its light rules switched
+  // off in its own style sheet, which is all that the dark theme is.
+  async function theme(scheme, t) {
+    if (b.can.colorScheme) {
+      await b.colorScheme(scheme);
+    } else {
+      assert.ok(await b.evaluate(() => matchMedia('(prefers-color-scheme: light)').matches), `${engine} starts light`);
+      const switched = await b.evaluate((on) => {
+        let rules = 0;
+        for (const sheet of document.styleSheets) {
+          for (const rule of sheet.cssRules) {
+            if (rule instanceof CSSMediaRule && /prefers-color-scheme:\s*light/.test(rule.conditionText ?? rule.media.mediaText)) {
+              rule.media.mediaText = on ? '(prefers-color-scheme: light)' : 'not all and (prefers-color-scheme: light)';
+              rules += 1;
+            }
+          }
+        }
+        return rules;
+      }, scheme === 'light');
+      assert.ok(switched > 0, 'the style sheet has light rules');
+      if (scheme === 'dark') {
+        t.diagnostic(`${engine} cannot be told the device is dark: its light rules switched off instead`);
+      }
+    }
+    // What a person sees: the page's background and text in that theme.
+    const colours = await b.evaluate(() => {
+      const probe = document.createElement('canvas').getContext('2d');
+      const brightness = (colour) => {
+        probe.fillStyle = colour;
+        probe.fillRect(0, 0, 1, 1);
+        const [r, g, blue] = probe.getImageData(0, 0, 1, 1).data;
+        return (r + g + blue) / 765;
+      };
+      const body = getComputedStyle(document.body);
+      return { background: brightness(body.backgroundColor), text: brightness(body.color) };
+    });
+    if (scheme === 'light') {
+      assert.ok(colours.background > 0.9 && colours.text < 0.1, `the light theme: ${JSON.stringify(colours)}`);
+    } else {
+      assert.ok(colours.background < 0.2 && colours.text > 0.8, `the dark theme: ${JSON.stringify(colours)}`);
+    }
+  }
+
+  it('axe finds nothing in either view in either theme: the console in a run, the list with a field that says why', async (t) => {
     const axe = readFileSync(fileURLToPath(import.meta.resolve('axe-core/axe.min.js')), 'utf8');
     const audit = async (view) => {
       if (!await b.evaluate(() => typeof window.axe === 'object')) {
         await b.script(axe);
       }
-      const found = await b.evaluate(async () => {
-        const result = await window.axe.run(document, { resultTypes: ['violations'] });
-        return result.violations.map(({ id, help, nodes }) =>
-          `${id} (${help}): ${nodes.map((node) => node.target.join(' ')).join(', ')}`);
-      });
-      assert.deepEqual(found, [], `axe in the ${view}`);
+      for (const scheme of ['light', 'dark']) {
+        await theme(scheme, t);
+        const found = await b.evaluate(async () => {
+          const result = await window.axe.run(document, { resultTypes: ['violations'] });
+          return result.violations.map(({ id, help, nodes }) =>
+            `${id} (${help}): ${nodes.map((node) => node.target.join(' ')).join(', ')}`);
+        });
+        assert.deepEqual(found, [], `axe in the ${view}, ${scheme}`);
+      }
+      await theme('light', t);
     };
     await b.click('#to-console');
     await newRun();
