@@ -26,14 +26,24 @@ const LINE_LIMIT = 4096;
 const EDGE_BLANKS = /^[ \t\n\v\f\r]+|[ \t\n\v\f\r]+$/g;
 export const trimBlanks = (text) => text.replace(EDGE_BLANKS, '');
 
-// Why a rain value's text is not one the program reads as the number it
-// shows, or null.
-export function rainProblem(text) {
+// A rain value typed into the list as the program is given it: its blanks
+// taken off, and a comma made a point where it can only be a decimal comma
+// (one comma, no point: "2,5" is 2.5). Any other text is left as it is, for
+// rainProblem to say why. A file's rain values are read as the program
+// reads them, commas and all (readList).
+export function rainText(text) {
   const trimmed = trimBlanks(text);
-  if (trimmed === '') {
+  return /^[^,.]*,[^,.]*$/.test(trimmed) ? trimmed.replace(',', '.') : trimmed;
+}
+
+// Why a rain value typed into the list is not one the program reads as the
+// number it shows, or null.
+export function rainProblem(text) {
+  const read = rainText(text);
+  if (read === '') {
     return 'it is empty';
   }
-  return RAIN.test(trimmed) ? null : 'it is not a decimal number (such as 12, 0.5 or 2e3)';
+  return RAIN.test(read) ? null : 'it is not a decimal number (such as 12, 0.5 or 2e3)';
 }
 
 // The size a text stands for, or why it stands for none.
@@ -69,7 +79,7 @@ export const kindName = (code) =>
 // asked for: a million crops are never one string.
 export function* inputChunks(list, chunkSize = 1 << 16) {
   const encoder = new TextEncoder();
-  yield encoder.encode(`${list.count} ${trimBlanks(list.pre)} ${trimBlanks(list.prepre)}\n`);
+  yield encoder.encode(`${list.count} ${rainText(list.pre)} ${rainText(list.prepre)}\n`);
   // A crop's line is at most 11 digits and sign, a space, its kind and
   // the line's end.
   const chunk = new Uint8Array(chunkSize + 16);
@@ -167,7 +177,7 @@ export function readList(pieces) {
           `the crop count is more than the list holds (${LIST_LIMIT})`, text);
       }
       for (const rain of items.slice(1)) {
-        if (rainProblem(rain)) {
+        if (!RAIN.test(trimBlanks(rain))) {
           return problem(`the rain value ${rain} is not a decimal number`, text);
         }
       }

@@ -14,7 +14,7 @@ import { resolve } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { inputChunks, listReader, readList } from '../program/list-input.js';
+import { inputChunks, listReader, rainProblem, readList } from '../program/list-input.js';
 import { seeded } from './random.mjs';
 
 const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
@@ -171,4 +171,20 @@ test('a line longer than the list reads is refused wherever it falls in the file
       assert.match(read.problem.why, /longer than 4096 bytes/);
     }
   }
+});
+
+test('a rain value typed with a decimal comma is the number meant, and only a single comma with no point is read so', () => {
+  // As typed into the list, and as the list's text gives it to the program.
+  for (const [typed, given] of [['2,5', '2.5'], [' -0,25\t', '-0.25'], [',5', '.5'], ['7,', '7.'], ['1,5e2', '1.5e2']]) {
+    assert.equal(rainProblem(typed), null, `${typed} is a rain value`);
+    const list = { pre: typed, prepre: '20', count: 1, sizes: Int32Array.of(3), kinds: Uint8Array.of(0x61) };
+    const text = Buffer.concat([...inputChunks(list)]).toString('latin1');
+    assert.equal(text, `1 ${given} 20\n3 a\n`);
+  }
+  for (const typed of ['2,5,1', '1.2,5', '1,2.5', ',', '2,,5', '1 ,5']) {
+    assert.match(rainProblem(typed), /^it is not a decimal number/, `${typed} is refused`);
+  }
+  // A file's rain values are what the program reads: a comma there is not
+  // a plain list's.
+  assert.equal(readList([encoder.encode('1 2,5 20\n3 a\n')]).problem?.why, 'the rain value 2,5 is not a decimal number');
 });

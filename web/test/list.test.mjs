@@ -66,7 +66,7 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
       [row(1, 'size'), '5.5', /^Size: it is not a whole number/, /^cost: waiting for crop 2's size/],
       [row(1, 'size'), '2147483648', /^Size: it is beyond the sizes/, /^cost: waiting for crop 2's size/],
       [row(2, 'kind'), 'ab', /^Kind: it is more than one letter/, /^cost: waiting for crop 2's size/],
-      ['#prepre', '2,5', /^Rain \(prepre\): it is not a decimal number/, /^cost: waiting for the rain value prepre/],
+      ['#prepre', '2,5,1', /^Rain \(prepre\): it is not a decimal number/, /^cost: waiting for the rain value prepre/],
     ]) {
       await retype(field, typedText);
       await b.waitFor((w) => new RegExp(w).test(document.getElementById('list-cost').textContent), waits.source);
@@ -81,7 +81,7 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
       const opening = indexedDB.open('cropcost');
       opening.onsuccess = () => {
         const got = opening.result.transaction('lists').objectStore('lists').get('list');
-        got.onsuccess = () => done(got.result?.prepre === '2,5');
+        got.onsuccess = () => done(got.result?.prepre === '2,5,1');
         got.onerror = () => done(false);
       };
       opening.onerror = () => done(false);
@@ -89,7 +89,7 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     // Opened again at an address that names no view: the last one used.
     await visit(`${await b.evaluate(() => location.origin)}/`);
     await b.waitFor(() => !document.getElementById('list-view').hidden && /^cost: waiting for the rain value prepre/.test(document.getElementById('list-cost').textContent));
-    assert.equal(await b.evaluate(() => document.getElementById('prepre').value), '2,5');
+    assert.equal(await b.evaluate(() => document.getElementById('prepre').value), '2,5,1');
     assert.equal(await b.evaluate((s) => document.querySelector(s).value, row(1, 'size')), '2147483648');
     assert.equal(await b.evaluate((s) => document.querySelector(s).value, row(2, 'kind')), 'ab');
     await retype('#prepre', '20');
@@ -103,6 +103,17 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     await b.waitFor(() => document.getElementById('list-cost').textContent === 'cost: waiting for the rain value pre (it is empty)');
     await b.click('#undo-list');
     await waitForListCost(good);
+  });
+
+  it('the crop list: a rain value typed with a decimal comma is the number meant', async () => {
+    const list = { pre: '10', prepre: '2,5', crops: [[3, 'a'], [2, 'b']] };
+    const meant = { ...list, prepre: '2.5' };
+    await typeList(list);
+    await waitForListCost(nativeCost(listText(meant)));
+    assert.equal(await b.evaluate(() => document.getElementById('prepre').value), '2,5', 'the text typed stays');
+    assert.equal(await b.evaluate(() => document.getElementById('prepre').getAttribute('aria-invalid')), 'false');
+    await catchDownloads();
+    assert.equal(await downloaded(), listText(meant), 'Download writes the point');
   });
 
   it('the crop list: Download as input gives the file the command line takes, and generated lists cost as the native program says', async (t) => {
@@ -364,6 +375,14 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
         assert.ok(['numeric', 'decimal'].includes(box.mode), `${control} asks for a number pad`);
       }
     }
+    // Every field of both views at 16 px or more, the console's answer line
+    // (whose screen's text is smaller at this width) and the file inputs too.
+    const fonts = await b.evaluate(() => Object.fromEntries([...document.querySelectorAll('input')]
+      .map((input) => [input.id || input.getAttribute('aria-label'), parseFloat(getComputedStyle(input).fontSize)])));
+    for (const field of ['line', 'pre', 'prepre', 'open-file', 'open-list', 'Size of crop 1', 'Kind of crop 1']) {
+      assert.ok(field in fonts, `${field} is measured: ${Object.keys(fonts)}`);
+    }
+    assert.deepEqual(Object.entries(fonts).filter(([, font]) => font < 16), [], 'fields whose text is under 16 px');
     await b.screenshot(join(shots, `list-phone-${engine}.png`));
     await b.viewport(900, 700);
     await b.click('#to-console');
