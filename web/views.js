@@ -1,6 +1,8 @@
 // The page's two views, the crop list and the console: the one shown is in
 // the address (#list, #console), so that a link opens either, and the last
-// one used comes back when the address names none.
+// one used comes back when the address names none. A first visit, which has
+// none, opens on the list: a list to correct says more of what the page
+// does than a prompt.
 const VIEWS = ['list', 'console'];
 const REMEMBERED = 'cropcost-view';
 
@@ -14,7 +16,7 @@ export function showViews(document, { shown = () => {} } = {}) {
   };
   const show = () => {
     const asked = location.hash.slice(1);
-    const view = VIEWS.includes(asked) ? asked : VIEWS.includes(remembered()) ? remembered() : 'console';
+    const view = VIEWS.includes(asked) ? asked : VIEWS.includes(remembered()) ? remembered() : 'list';
     for (const name of VIEWS) {
       document.getElementById(`${name}-view`).hidden = name !== view;
       const link = document.getElementById(`to-${name}`);
@@ -27,7 +29,7 @@ export function showViews(document, { shown = () => {} } = {}) {
     try {
       localStorage.setItem(REMEMBERED, view);
     } catch {
-      // Without storage the view is the address's, or the console.
+      // Without storage the view is the address's, or the list.
     }
     shown(view);
     return view;

@@ -11,6 +11,12 @@ import { ListStore } from './list-store.js';
 import { ProgramWorkers } from '../program/program-workers.js';
 import { CHART_NETS, TariffChart } from './tariff-chart.js';
 
+// The list shown while none is kept (a first visit): the README's session,
+// a list to correct rather than an empty one, said to be an example. Edits
+// made to it are kept on it until the whole list is written (read()).
+const example = () => ({ pre: '10', prepre: '20', count: 2, sizes: Int32Array.of(3, 2), kinds: Uint8Array.of(0x61, 0x62) });
+const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
+
 const amount = (n) => n.toLocaleString('en');
 const crops = (n) => `${amount(n)} crop${n === 1 ? '' : 's'}`;
 
@@ -143,12 +149,16 @@ export class CropList {
     let replacement = false;
     try {
       const { kept, edits } = await this.store.load();
-      const list = new EditedList(kept);
+      // Nothing kept: the example, and any edits made to it.
+      const list = new EditedList(kept ?? example());
       for (const edit of edits) {
         list.apply(edit);
       }
       this.list = list;
       replacement = kept?.from === null && edits.length === 0;
+      if (kept === null && edits.length === 0) {
+        this.say(EXAMPLE_NOTE);
+      }
     } catch (error) {
       this.storageWarning = `The list kept in this browser could not be read (${why(error)}); changes are not kept.`;
       this.say(this.said);
@@ -325,6 +335,10 @@ export class CropList {
 
   // Something changed: shown, kept, and the cost asked for again.
   changed({ outside = false } = {}) {
+    // The example changed is the person's list.
+    if (this.said === EXAMPLE_NOTE) {
+      this.say('');
+    }
     this.undo = this.undo?.lasting ? this.undo : null;
     if (this.undo) {
       this.undo.lasting = false;

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { inEveryEngine, batch, fileCrops, pause, runNative, scratch, sha256, shots } from './page-driver.mjs';
 import { seeded } from './random.mjs';
 
-inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, focused, it, listCost, nativeCost, listText, waitForListCost, toList, focusField, retype, row, typeList, catchDownloads, fresh, reach }) => {
+inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForPrompt, save, focused, it, listCost, nativeCost, listText, waitForListCost, toList, focusField, retype, row, typeList, catchDownloads, fresh, reach }) => {
   it('the crop list: a typed list gives the native cost, and corrections change it as the native program says', async () => {
     // Sizes of every sign and kinds of all three sorts, small enough that
     // the cost stays within the tariff's range: the extremes are the
@@ -112,8 +112,8 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
     await waitForListCost(nativeCost(listText(meant)));
     assert.equal(await b.evaluate(() => document.getElementById('prepre').value), '2,5', 'the text typed stays');
     assert.equal(await b.evaluate(() => document.getElementById('prepre').getAttribute('aria-invalid')), 'false');
-    await catchDownloads();
-    assert.equal(await downloaded(), listText(meant), 'Download writes the point');
+    const saved = await save(async () => {}, () => b.click('#download-input'));
+    assert.equal(saved.sha256, sha256(listText(meant)), 'Download writes the point');
   });
 
   it('the crop list: Download as input gives the file the command line takes, and generated lists cost as the native program says', async (t) => {
@@ -757,6 +757,53 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, save, fo
       .filter((label) => label.getAttribute('text-anchor') === 'end' && !label.closest('.marker')).map((label) => label.textContent));
     assert.deepEqual(labels, [5, 15, 20].map((net) => nativeCost(`0 ${-net} ${-net}\n`).slice('cost='.length)),
       'the chart\'s costs are the program\'s');
+  });
+
+  it('a first visit opens on the crop list with an example, which Clear takes away for good; an address naming the console opens the console', async () => {
+    const example = { pre: '10', prepre: '20', crops: [[3, 'a'], [2, 'b']] };
+    // The views shown once the page's script has chosen one (and marked its tab).
+    const shownView = async () => {
+      await b.waitFor(() => document.querySelector('.views a[aria-current="page"]') !== null);
+      return b.evaluate(() => ['list', 'console'].filter((view) => !document.getElementById(`${view}-view`).hidden));
+    };
+    const s = await fresh({}, '');
+    assert.deepEqual(await shownView(), ['list'], 'the view of a first visit');
+    await waitForListCost(nativeCost(listText(example)));
+    assert.match(await text('#list-status'), /^This is an example list: /, 'the list is said to be an example');
+    // A change to it is the person's list: no longer said to be an example,
+    // and kept with the example's crops, however soon the page is reloaded.
+    await retype('#pre', '15');
+    await b.waitFor(() => document.getElementById('list-status').textContent === '');
+    await visit(`${s.origin}/`);
+    assert.deepEqual(await shownView(), ['list'], 'the view used last');
+    await waitForListCost(nativeCost(listText({ ...example, pre: '15' })));
+    assert.equal(await text('#list-status'), '');
+    await catchDownloads();
+    await showsList({ ...example, pre: '15' }, 'changed and reloaded');
+    // Cleared, it stays cleared.
+    await b.click('#clear-list');
+    await b.waitFor(() => document.getElementById('list-cost').textContent === 'cost: waiting for the rain value pre (it is empty)');
+    for (const until = Date.now() + 10_000; await keptList() !== '  0';) {
+      assert.ok(Date.now() < until, `the cleared list is kept (${await keptList()})`);
+      await pause(100);
+    }
+    await visit(`${s.origin}/`);
+    await toList();
+    await catchDownloads();
+    assert.equal(await listCost(), 'cost: waiting for the rain value pre (it is empty)');
+    assert.equal(await text('#crops-count'), 'No crops yet: add one.');
+    assert.doesNotMatch(await text('#list-status'), /example/);
+
+    // A first visit at #console: the console, and the console again at an
+    // address that names no view; the list there is still the example.
+    const other = await fresh({}, 'console');
+    await waitForPrompt();
+    assert.deepEqual(await shownView(), ['console'], 'the view of a first visit at #console');
+    await visit(`${other.origin}/`);
+    await waitForPrompt();
+    assert.deepEqual(await shownView(), ['console'], 'the view used last');
+    await toList();
+    await waitForListCost(nativeCost(listText(example)));
   });
 
   it('the crop list says what it did: one crop, the first of two files dropped, a list it cannot keep', async () => {

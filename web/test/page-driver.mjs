@@ -250,10 +250,12 @@ export function inEveryEngine(defineCases) {
         }
       }, files, thenClick);
       // The page's load on a server of its own, so that nothing of an earlier
-      // visit (its service worker, its cache) answers instead.
-      async function fresh(options) {
+      // visit (its service worker, its cache, its kept list and view)
+      // answers instead: a first visit, at the view named (the console
+      // unless said; none, '', for the page's own choice).
+      async function fresh(options, view = 'console') {
         const s = await server(options);
-        await visit(`${s.origin}/`);
+        await visit(`${s.origin}/${view ? `#${view}` : ''}`);
         return s;
       }
       const visibleText = () => b.evaluate(() => document.body.innerText);
@@ -469,7 +471,7 @@ export function inEveryEngine(defineCases) {
 
       it('loads from a static server and needs it no more', async () => {
         const loading = Date.now();
-        await visit(`${home.origin}/`);
+        await visit(`${home.origin}/#console`);
         await waitForPrompt();
         console.log(`${engine}: page loaded and the first prompt shown in ${Date.now() - loading} ms`);
         assert.equal(await screen(), firstPrompt);

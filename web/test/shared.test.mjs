@@ -261,7 +261,7 @@ inEveryEngine(({ engine, b, server, visit, text, screen, status, disabled, waitF
 
   it('a file chosen while the program loads runs once it has loaded', async () => {
     const slow = await server({ hold: ['/cropcost.wasm'] });
-    await visit(`${slow.origin}/`);
+    await visit(`${slow.origin}/#console`);
     await b.waitFor(() => /Loading/.test(document.getElementById('status').textContent));
     const path = join(scratch, 'early.txt');
     writeFileSync(path, '2 10 20\n3 a\n2 b\n');
