@@ -33,8 +33,42 @@ self.addEventListener('message', (event) => {
   }
 });
 
+// What the installed app is shared (the manifest's share_target) comes as a
+// POST of a form to this address of the scope, from the operating system:
+// its first file, or else its text as one, is kept under a key of its own
+// (start.js reads it, then deletes it), and the page opened at the list,
+// which opens it there. No network is asked.
+const SHARE = new URL('./?share', self.registration.scope).href;
+// Its own cache, which a new release keeps: its name is no release's.
+const SHARED = 'cropcost shared';
+const SHARED_FILE = new URL('shared-file', self.registration.scope).href;
+
+async function keepShared(request) {
+  try {
+    const form = await request.formData();
+    // The manifest's share_target names the fields.
+    const files = form.getAll('list').filter((item) => typeof item !== 'string');
+    const text = form.get('text');
+    const file = files[0] ?? (text ? new File([text], form.get('title') || 'shared text', { type: 'text/plain' }) : null);
+    if (file) {
+      await (await caches.open(SHARED)).put(SHARED_FILE, new Response(file, { headers: {
+        'content-type': file.type || 'text/plain',
+        'x-name': encodeURIComponent(file.name || 'shared file'),
+        'x-files': String(Math.max(files.length, 1)),
+      } }));
+    }
+  } catch {
+    // A form that cannot be read brings nothing: the page opens as it is.
+  }
+  return Response.redirect(new URL('./#list', self.registration.scope).href, 303);
+}
+
 self.addEventListener('fetch', (event) => {
   const request = event.request;
+  if (request.method === 'POST' && request.url === SHARE) {
+    event.respondWith(keepShared(request));
+    return;
+  }
   if (request.method !== 'GET' || !request.url.startsWith(self.registration.scope)) {
     return;
   }

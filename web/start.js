@@ -9,6 +9,9 @@ import { showViews } from './views.js';
 const PROGRAM = new URL('cropcost.wasm', import.meta.url);
 // A load that has given nothing by then is given up, and said so.
 const LOAD_LIMIT = 30_000;
+// Where the service worker keeps a file shared to the app (service-worker.js).
+const SHARED = 'cropcost shared';
+const SHARED_FILE = new URL('shared-file', import.meta.url).href;
 
 // Tells load-check.js that the page's script runs.
 document.documentElement.dataset.started = '';
@@ -23,6 +26,41 @@ const list = new CropList(document, {
 });
 views.show();
 list.start();
+takeHanded();
+
+// Files handed to the installed app open in the list, as Open a file… opens
+// one: a file opened with the app (the manifest's file_handlers: the
+// browser's launchQueue), and one shared to it (its share_target: the
+// service worker keeps what was shared under SHARED_FILE, with the count
+// of files that came, and opens the page at the list).
+function takeHanded() {
+  window.launchQueue?.setConsumer(async ({ files }) => {
+    if (files?.length > 0) {
+      views.go('list');
+      list.take(await files[0].getFile(), files.length, 'opened');
+    }
+  });
+  (async () => {
+    // Without the Cache API (an address that is not secure) nothing can
+    // have been shared.
+    if (!await globalThis.caches?.has(SHARED)) {
+      return;
+    }
+    const cache = await caches.open(SHARED);
+    const shared = await cache.match(SHARED_FILE);
+    if (!shared) {
+      return;
+    }
+    const file = new File([await shared.arrayBuffer()], decodeURIComponent(shared.headers.get('x-name')),
+      { type: shared.headers.get('content-type') });
+    // Opened once: the page opened again does not open it again.
+    await cache.delete(SHARED_FILE);
+    views.go('list');
+    list.take(file, Number(shared.headers.get('x-files')), 'shared');
+  })().catch(() => {
+    // The browser's storage refused: there is nothing to open.
+  });
+}
 
 async function load() {
   const abort = new AbortController();

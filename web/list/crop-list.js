@@ -18,7 +18,10 @@ const example = () => ({ pre: '10', prepre: '20', count: 2, sizes: Int32Array.of
 const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
 
 const amount = (n) => n.toLocaleString('en');
+const INPUT_NAME = 'cropcost-input.txt';
 const crops = (n) => `${amount(n)} crop${n === 1 ? '' : 's'}`;
+// Said of a file that came with others: a list is one file, the first.
+const firstOf = (count, how) => (count > 1 ? ` (the first of the ${amount(count)} files ${how}: a list is one file)` : '');
 
 export class CropList {
   constructor(document, { runInConsole }) {
@@ -35,7 +38,7 @@ export class CropList {
     this.countShown = get('crops-count');
     this.buttons = {
       add: get('add-crop'), duplicate: get('duplicate-crop'), up: get('move-up'), down: get('move-down'),
-      remove: get('remove-crop'), download: get('download-input'), clear: get('clear-list'),
+      remove: get('remove-crop'), download: get('download-input'), share: get('share-list'), clear: get('clear-list'),
     };
     this.fileInput = get('open-list');
     this.chart = new TariffChart(get('tariff-chart'), get('band'));
@@ -87,6 +90,7 @@ export class CropList {
     b.remove.addEventListener('click', () => this.remove(this.current));
     b.clear.addEventListener('click', () => this.clear());
     b.download.addEventListener('click', () => this.download());
+    b.share.addEventListener('click', () => this.share());
     this.undoButton.addEventListener('click', () => this.undoLast());
     this.consoleButton.addEventListener('click', () => {
       const file = this.refused;
@@ -113,7 +117,7 @@ export class CropList {
       const { files } = event.dataTransfer ?? {};
       if (hasFiles(event) && files.length > 0) {
         event.preventDefault();
-        this.open(files[0], files.length > 1 ? ` (the first of the ${amount(files.length)} files dropped: a list is one file)` : '');
+        this.open(files[0], firstOf(files.length, 'dropped'));
       }
     });
     // A phone may drop a hidden page without a word: a change not yet
@@ -138,6 +142,8 @@ export class CropList {
       this.undoButton.hidden = false;
       this.consoleButton.hidden = true;
     }
+    this.settled = true;
+    this.openHanded();
   }
 
   // The list as kept, with the edits made since: whether it is a list just
@@ -179,6 +185,7 @@ export class CropList {
     this.offer.hidden = true;
     await this.read();
     this.say(said);
+    this.openHanded();
   }
 
   // Another tab's edits, in the order it made them.
@@ -227,6 +234,7 @@ export class CropList {
     this.started = true;
     this.askTariff();
     this.update();
+    this.openHanded();
   }
 
   askTariff() {
@@ -242,9 +250,9 @@ export class CropList {
   // not at the next edit, and asked again when it runs. Once a failure:
   // a worker whose script cannot be had would fail again and again.
   workerFailed(why) {
-    // A download being made went with the worker, and is not one a file
-    // opened later stops.
-    this.downloading = false;
+    // A download or share being made went with the worker, and is not one
+    // a file opened later stops.
+    this.making = null;
     this.lost = `The page's worker failed: ${why}. Reloading the page may help.`;
     this.say(this.lost);
     if (!this.replacing) {
@@ -326,7 +334,7 @@ export class CropList {
     b.remove.disabled = none;
     b.up.disabled = none || this.current === 0;
     b.down.disabled = none || this.current === list.count - 1;
-    for (const button of [b.add, b.clear, b.download]) {
+    for (const button of [b.add, b.clear, b.download, b.share]) {
       button.disabled = this.loading;
     }
     const group = b.add.parentElement;
@@ -566,12 +574,12 @@ export class CropList {
     }
     this.say(`Reading ${file.name}${more}…`);
     const asked = performance.now();
-    // A cost being worked out is not waited for; a download being made is
-    // lost with it, and said to be.
+    // A cost being worked out is not waited for; a download or share being
+    // made is lost with it, and said to be.
     if (this.workers.busy) {
-      if (this.downloading) {
-        this.downloading = false;
-        more += '; the download being made was stopped by it: download again';
+      if (this.making) {
+        more += `; the ${this.making} being made was stopped by it: ${this.making} again`;
+        this.making = null;
       }
       this.workers.fresh();
       this.answers.clear();
@@ -598,24 +606,83 @@ export class CropList {
     });
   }
 
-  // The list as the input file the console and the command line take.
-  download() {
+  // A file handed to the installed app, opened with it or shared to it
+  // (start.js), with the count of those that came with it. It may come
+  // before the kept list is read or the program has loaded: it waits, the
+  // newest, and opens as Open a file… opens it once the view can.
+  take(file, count, how) {
+    this.handed = { file, more: firstOf(count, how) };
+    this.openHanded();
+  }
+
+  openHanded() {
+    if (!this.handed || !this.settled || this.loading || !this.started) {
+      return;
+    }
+    const { file, more } = this.handed;
+    this.handed = null;
+    this.open(file, more);
+  }
+
+  // The list as the input file the console and the command line take,
+  // made in the worker, for `then`; a download or share (`making`) waits
+  // while a field holds no value, and says so.
+  input(making, then, withCost = false) {
     const waiting = this.list.waitingFor();
     if (waiting) {
       this.say(`The list is not yet input: it waits for ${waiting}.`);
       return;
     }
-    const list = this.list.values();
-    this.downloading = true;
-    this.ask({ type: 'input', list }, ({ data }) => {
-      this.downloading = false;
-      const link = this.document.createElement('a');
-      link.href = URL.createObjectURL(data);
-      link.download = 'cropcost-input.txt';
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
-      this.say(`Downloaded the list as input (${amount(data.size)} bytes): cropcost < cropcost-input.txt gives its cost.`);
-    }, [list.sizes.buffer, list.kinds.buffer]);
+    const answer = (type) => new Promise((done) => {
+      const list = this.list.values();
+      this.ask({ type, list }, done, [list.sizes.buffer, list.kinds.buffer]);
+    });
+    // The cost, where it is wanted, is asked of the same list as the file,
+    // so that the two go together whatever is typed meanwhile.
+    this.making = making;
+    Promise.all([answer('input'), withCost ? answer('cost') : {}]).then(([{ data }, cost]) => {
+      this.making = null;
+      then(data, cost);
+    });
+  }
+
+  download() {
+    this.input('download', (data) => this.save(data));
+  }
+
+  save(data, why = '') {
+    const link = this.document.createElement('a');
+    link.href = URL.createObjectURL(data);
+    link.download = INPUT_NAME;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
+    this.say(`${why}Downloaded the list as input (${amount(data.size)} bytes): cropcost < ${INPUT_NAME} gives its cost.`);
+  }
+
+  // The input file and its cost, to another app through the browser's
+  // share sheet; where the browser shares no file, a download instead.
+  // The share sheet needs the click's activation, which a list that takes
+  // seconds to write out may outlast: it is then downloaded, and said why.
+  share() {
+    this.input('share', async (data, { cost }) => {
+      const file = new File([data], INPUT_NAME, { type: 'text/plain' });
+      if (!navigator.share || !navigator.canShare?.({ files: [file] })) {
+        this.save(data, 'This browser cannot share a file. ');
+        return;
+      }
+      const text = cost === undefined ? '' : `cost=${cost}`;
+      try {
+        await navigator.share({ files: [file], title: INPUT_NAME, ...(text && { text }) });
+      } catch (error) {
+        if (error.name === 'AbortError') {
+          this.say('The share was cancelled: nothing was sent.');
+        } else {
+          this.save(data, `The list could not be shared (${why(error)}). `);
+        }
+        return;
+      }
+      this.say(`Shared the list as input (${amount(data.size)} bytes)${text && `, with its ${text}`}.`);
+    }, true);
   }
 }
 

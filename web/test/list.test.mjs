@@ -354,7 +354,7 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForP
     const overflow = await b.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(overflow <= 0, `the page is ${overflow} px wider than the screen`);
     for (const control of ['#to-list', '#to-console', '#pre', '#prepre', row(0, 'size'), row(0, 'kind'), '#add-crop', '#duplicate-crop',
-      '#move-up', '#move-down', '#remove-crop', '#download-input', 'label[for=open-list]', '#clear-list']) {
+      '#move-up', '#move-down', '#remove-crop', '#download-input', '#share-list', 'label[for=open-list]', '#clear-list']) {
       const box = await b.evaluate((s) => {
         const element = document.querySelector(s);
         element.scrollIntoView({ block: 'center' });
@@ -470,6 +470,179 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForP
     await b.click('#clear-list');
     await b.waitFor(() => document.getElementById('list-cost').textContent.startsWith('cost: waiting for the rain value pre'));
     assert.deepEqual(await shownList(), { pre: '', prepre: '', count: 'No crops yet: add one.', rows: [] }, 'the fields after Clear');
+  });
+
+  // Files handed to the installed app open in the list as a file opened
+  // there does. The file handler's launches come through the browser's
+  // launchQueue, which desktop browsers give only an installed app, or no
+  // page at all: a stand-in is put in its place before the page's scripts
+  // run (load-check.js served with it after its own text, in every
+  // engine: WebKit's WebDriver runs no script before the page's), and
+  // hands the page Files as the browser's file handles do.
+  it('the crop list: files launched with the app open in the list, even before the program has loaded', async () => {
+    const early = { pre: '10', prepre: '20', crops: [[3, 'a'], [2, 'b'], [-7, 'c']] };
+    const later = { pre: '1.5', prepre: '0', crops: [[40, 'b']] };
+    const standIn = `
+window.launched = (files) => window.launchConsumer({ files: files.map(([name, text]) =>
+  ({ kind: 'file', name, getFile: async () => new File([text], name, { type: 'text/plain' }) })) });
+Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setConsumer(consumer) {
+  window.launchConsumer = consumer;
+  window.launched(${JSON.stringify([['launched.txt', listText(early)], ['other.txt', listText(later)]])});
+} } });
+`;
+    // The program held back: the launch comes before the list can open it.
+    const s = await fresh({ hold: ['/cropcost.wasm'], rewrite: { '/load-check.js': (source) => source + standIn } });
+    await b.waitFor(() => /Loading/.test(document.getElementById('status').textContent));
+    assert.ok(await b.evaluate(() => typeof window.launchConsumer === 'function'), 'the page takes the launched files');
+    await pause(300);
+    assert.ok(await b.evaluate(() => !document.getElementById('list-view').hidden), 'the list is shown');
+    assert.doesNotMatch(await text('#list-status'), /Opened|loading/, 'the file was opened or refused before the program loaded');
+    s.release();
+    await b.waitFor(() => document.getElementById('list-status').textContent.startsWith('Opened'), null, 30_000);
+    assert.match(await text('#list-status'), /^Opened launched\.txt \(the first of the 2 files opened: a list is one file\): 3 crops, in [\d.]+ s\.$/);
+    await catchDownloads();
+    await showsList(early, 'launched before the program loaded');
+    // Launched again into the page as it runs, from the console.
+    await b.click('#to-console');
+    await b.evaluate((file) => window.launched([['later.txt', file]]), listText(later));
+    await b.waitFor(() => document.getElementById('list-status').textContent.startsWith('Opened later.txt'));
+    assert.match(await text('#list-status'), /^Opened later\.txt: 1 crop, in [\d.]+ s\.$/);
+    await showsList(later, 'launched into the running page');
+  });
+
+  // The share target as the operating system uses it: a form POSTed to the
+  // manifest's action, with the fields it names, which the service worker
+  // answers with a redirect to the page; here made by the page's own fetch
+  // once the service worker controls it. A share with the host gone is
+  // answered all the same.
+  it('the crop list: a file or text shared to the app opens in the list, with no network', async () => {
+    const s = await fresh();
+    await b.waitFor(() => navigator.serviceWorker?.controller != null, null, 15_000);
+    const shared = { pre: '4', prepre: '6', crops: [[12, 'a'], [30, 'b'], [1, 'c']] };
+    const sharedText = { pre: '-3', prepre: '2.5', crops: [[8, 'a'], [9, 'b']] };
+    const share = (fields, redirect) => b.evaluate(async (given, follow) => {
+      const link = document.querySelector('link[rel=manifest]').href;
+      const { share_target: target } = await (await fetch(link)).json();
+      const form = new FormData();
+      for (const [param, name, text] of given) {
+        const field = param === 'files' ? target.params.files[0].name : target.params[param];
+        form.append(field, name ? new File([text], name, { type: 'text/plain' }) : text);
+      }
+      const answer = await fetch(new URL(target.action, link), { method: target.method, body: form, redirect: follow });
+      return { type: answer.type, url: answer.url, scope: (await navigator.serviceWorker.getRegistration()).scope };
+    }, fields, redirect);
+
+    // Two files: the first opens, and the page says there were two.
+    const first = await share([['title', null, 'crops'], ['files', 'shared.txt', listText(shared)],
+      ['files', 'second.txt', listText(sharedText)]], 'follow');
+    assert.equal(first.url, first.scope, 'the share is answered by a redirect to the page');
+    // Firefox follows a redirect its service worker makes, and reports
+    // meanwhile "Failed to load ‘’. A ServiceWorker intercepted the request
+    // and encountered an unexpected error." as an error of the page: the
+    // same with a redirect to a file of the service worker's cache, with
+    // the network and without. A share is a navigation, which takes the
+    // redirect itself, as the manual fetch below does, with no such report.
+    b.pageErrors.splice(0, Infinity, ...b.pageErrors.filter((message) => !/^Failed to load ‘’\. A ServiceWorker intercepted/.test(message)));
+    await visit(first.url);
+    await b.waitFor(() => document.getElementById('list-status').textContent.startsWith('Opened'), null, 30_000);
+    assert.match(await text('#list-status'), /^Opened shared\.txt \(the first of the 2 files shared: a list is one file\): 3 crops, in [\d.]+ s\.$/);
+    await catchDownloads();
+    await showsList(shared, 'shared as a file');
+    // Text alone, with the host gone: kept as a file named by its title.
+    await s.close();
+    const second = await share([['title', null, 'pasted crops'], ['text', null, listText(sharedText)]], 'manual');
+    assert.equal(second.type, 'opaqueredirect', 'the share is answered by a redirect with no network');
+    // Loaded anew (an address that differs from this one by its fragment
+    // alone would only scroll), as the share's own navigation is.
+    await visit(second.scope);
+    await b.waitFor(() => document.getElementById('list-status').textContent.startsWith('Opened'), null, 30_000);
+    assert.match(await text('#list-status'), /^Opened pasted crops: 2 crops, in [\d.]+ s\.$/);
+    await catchDownloads();
+    await showsList(sharedText, 'shared as text');
+    // Opened once: the page opened again keeps the list and says nothing of it.
+    await b.reload();
+    await toList();
+    await waitForListCost(nativeCost(listText(sharedText)));
+    await pause(500);
+    assert.doesNotMatch(await text('#list-status'), /pasted/, 'the page opened again opens the share again');
+  });
+
+  // Share with the browser's Web Share API, which a desktop browser may
+  // have only in part, or not at all: stand-ins recording what they are
+  // given, and each way a browser answers.
+  it('the crop list: Share sends the Download\'s file with the cost shown, or downloads it where the browser cannot share it', async () => {
+    await catchDownloads();
+    const list = { pre: '7', prepre: '3', crops: [[13, 'a'], [4, 'b'], [9, 'x']] };
+    await typeList(list);
+    await waitForListCost(nativeCost(listText(list)));
+    const cost = await listCost();
+    const input = await downloaded();
+    const sharing = (how) => b.evaluate((way) => {
+      window.shares = [];
+      window.downloads = [];
+      const define = (name, value) => Object.defineProperty(navigator, name, { configurable: true, value });
+      const seen = async ({ files = [], ...rest }) => ({ ...rest, files: await Promise.all(files.map(async (file) =>
+        ({ name: file.name, type: file.type, text: await file.text() }))) });
+      if (way === 'no Web Share') {
+        define('share', undefined);
+        define('canShare', undefined);
+        return;
+      }
+      define('canShare', (data) => {
+        window.shares.push({ asked: data.files?.length ?? 0 });
+        return way !== 'no files';
+      });
+      define('share', async (data) => {
+        window.shares.push(await seen(data));
+        if (way !== 'shares') {
+          throw new DOMException('', way === 'cancelled' ? 'AbortError' : 'NotAllowedError');
+        }
+      });
+    }, how);
+    const said = () => b.waitFor(() => /^(Shared|The share|This browser|The list)/.test(document.getElementById('list-status').textContent))
+      .then(() => text('#list-status'));
+    const file = { name: 'cropcost-input.txt', type: 'text/plain', text: input };
+    for (const [how, says, sent, downloads] of [
+      ['shares', /^Shared the list as input \(\d+ bytes\), with its cost=-?\d+\.$/, true, false],
+      ['cancelled', /^The share was cancelled: nothing was sent\.$/, true, false],
+      ['refused', /^The list could not be shared \(NotAllowedError\)\. Downloaded the list as input/, true, true],
+      ['no files', /^This browser cannot share a file\. Downloaded the list as input/, false, true],
+      ['no Web Share', /^This browser cannot share a file\. Downloaded the list as input/, false, true],
+    ]) {
+      await sharing(how);
+      await b.evaluate(() => {
+        document.getElementById('list-status').textContent = '';
+      });
+      await b.click('#share-list');
+      assert.match(await said(), says, `${how}: what the page says`);
+      const { shares, caught } = await b.evaluate(async () => ({
+        shares: window.shares,
+        caught: await Promise.all(window.downloads.map((blob) => blob.text())),
+      }));
+      if (how !== 'no Web Share') {
+        assert.deepEqual(shares[0], { asked: 1 }, `${how}: canShare is asked of the file`);
+      }
+      if (sent) {
+        assert.deepEqual(shares[1], { title: file.name, text: cost, files: [file] }, `${how}: what is shared`);
+      }
+      assert.equal(shares.length, sent ? 2 : how === 'no Web Share' ? 0 : 1, `${how}: the shares made`);
+      // (catchDownloads, called again on a page, catches each twice.)
+      assert.ok(downloads ? caught.length > 0 && caught.every((made) => made === input) : caught.length === 0,
+        `${how}: the downloads: ${JSON.stringify(caught)}`);
+    }
+    assert.equal(cost, nativeCost(input), 'the cost shared is the native program\'s on the file');
+    // A field that holds no value: Share says what it waits for, as Download does.
+    await sharing('shares');
+    await retype(row(1, 'size'), '5.5');
+    await b.click('#share-list');
+    await b.waitFor(() => /^The list is not yet input/.test(document.getElementById('list-status').textContent));
+    assert.match(await text('#list-status'), /^The list is not yet input: it waits for crop 2's size/);
+    assert.deepEqual(await b.evaluate(() => [window.shares, window.downloads.length]), [[], 0], 'shared or downloaded while it waits');
+    await b.evaluate(() => {
+      delete navigator.share;
+      delete navigator.canShare;
+    });
+    await b.click('#clear-list');
   });
 
   it('the crop list: Tab meets the crops in order, and Remove names, removes and can undo the crop the keyboard was on', async () => {

@@ -462,6 +462,30 @@ inEveryEngine(({ engine, b, server, visit, text, screen, status, disabled, waitF
     assert.deepEqual(installabilityErrors, [], 'Chromium\'s installability errors');
   });
 
+  it('hands the installed app text files: the manifest served has a file handler and a share target, inside its scope', async () => {
+    await fresh();
+    const { url, manifest } = await b.evaluate(async () => {
+      const answer = await fetch(document.querySelector('link[rel=manifest]').href);
+      return { url: answer.url, manifest: await answer.json() };
+    });
+    const scope = new URL(manifest.scope ?? '.', url).href;
+    const inScope = (action) => new URL(action, url).href.startsWith(scope);
+    const takesText = (accept) => accept.includes('text/plain') && accept.includes('.txt');
+    const handlers = manifest.file_handlers ?? [];
+    assert.equal(handlers.length, 1, 'one file handler');
+    const [handler] = handlers;
+    assert.ok(inScope(handler.action), `the file handler's action ${handler.action} is inside the scope ${scope}`);
+    assert.equal(new URL(handler.action, url).hash, '#list', 'files open in the list');
+    assert.deepEqual(handler.accept, { 'text/plain': ['.txt'] }, 'it opens .txt files of text/plain');
+    const target = manifest.share_target;
+    assert.ok(target, 'a share target');
+    assert.ok(inScope(target.action), `the share target's action ${target.action} is inside the scope ${scope}`);
+    assert.deepEqual([target.method, target.enctype], ['POST', 'multipart/form-data'], 'a form of files, POSTed');
+    assert.deepEqual([typeof target.params.title, typeof target.params.text], ['string', 'string'], 'a title and a text');
+    assert.equal(target.params.files?.length, 1, 'one field of files');
+    assert.ok(target.params.files[0].name && takesText(target.params.files[0].accept), 'it takes text/plain and .txt files');
+  });
+
   // Chromium and WebKit run no module script from file://; Firefox does,
   // and its workers too, so there the page simply runs.
   it('opened as a file, it runs or says to serve it', async () => {
