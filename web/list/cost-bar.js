@@ -7,11 +7,11 @@
 // above the keyboard there by itself. iOS Safari lays the keyboard over the
 // page instead: only the visual viewport shrinks, and the bar is lifted by
 // the part of the layout viewport below it (--under-view). A field being
-// typed in is kept out from under the bar (scroll-padding-bottom of
-// --cost-bar, the bar's height, in cropcost.css): when it takes the
-// keyboard, when the visual viewport is resized (a keyboard shown, a phone
-// turned), and when the bar grows over it; not when the person scrolls it
-// away.
+// typed in is scrolled out from under the bar (by scroll-padding-bottom of
+// --cost-bar, the bar's height, where the browser takes it, and by hand):
+// when it takes the keyboard, when the visual viewport is resized (a
+// keyboard shown, a phone turned), and when the bar grows over it; not when
+// the person scrolls it away.
 export class CostBar {
   constructor(document, bar) {
     this.document = document;
@@ -20,7 +20,7 @@ export class CostBar {
     // The field last seen in view, which the bar's growth must not hide.
     this.held = null;
     const root = document.documentElement;
-    // After the browser's own scroll to the field, as after a focus.
+    // After the browser's own scroll to the field, as after a focus below.
     this.view?.addEventListener('resize', () => requestAnimationFrame(() => this.uncover(true)));
     this.view?.addEventListener('scroll', () => this.place());
     let looking = false;
