@@ -4,6 +4,7 @@
 // page works out nothing of it. A field whose text the program would not
 // read as the person means it keeps the text, says why, and the cost waits
 // for it.
+import { CostBar, CostSaid } from './cost-bar.js';
 import { EditedList } from './edited-list.js';
 import { rainProblem } from '../program/list-input.js';
 import { ListRows } from './list-rows.js';
@@ -42,6 +43,8 @@ export class CropList {
     };
     this.fileInput = get('open-list');
     this.chart = new TariffChart(get('tariff-chart'), get('band'));
+    this.costBar = new CostBar(document, get('cost-bar'));
+    this.costSaid = new CostSaid(this.costOutput, get('cost-said'));
     this.store = new ListStore({
       edited: (edits) => this.othersEdited(edits),
       replaced: () => this.reread('The list was changed in another tab of this page: it is shown as it now is.'),

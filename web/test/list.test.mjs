@@ -388,6 +388,151 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForP
     await b.click('#to-console');
   });
 
+  // The cost bar and the row buttons as a phone shows them: the field
+  // holding the keyboard (the crop of `at`) in view and not under the bar,
+  // the bar and its cost inside the visual viewport, and each row button in
+  // it, 48 px each way and what a tap at its middle reaches. Waited for,
+  // a frame or two, as the page moves them after a focus.
+  async function barInReach(at, when) {
+    const seen = () => b.evaluate(() => {
+      const box = (element) => {
+        const { left, right, top, bottom } = element.getBoundingClientRect();
+        return { left, right, top, bottom };
+      };
+      const { offsetTop, height } = window.visualViewport;
+      const field = document.activeElement;
+      return {
+        view: { top: offsetTop, bottom: offsetTop + height }, width: document.documentElement.clientWidth,
+        focused: field?.getAttribute('aria-label') ?? field?.id, field: box(field),
+        bar: box(document.getElementById('cost-bar')), cost: box(document.getElementById('list-cost')),
+        buttons: ['#add-crop', '#duplicate-crop', '#move-up', '#move-down', '#remove-crop'].map((s) => {
+          const element = document.querySelector(s);
+          const at = box(element);
+          const hit = document.elementFromPoint((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+          return { s, ...at, hit: hit && (element.contains(hit) ? s : hit.outerHTML.slice(0, 80)) };
+        }),
+      };
+    });
+    const problems = (shown) => {
+      const { view, bar, field, cost } = shown;
+      const inside = (r) => r.top >= view.top - 0.5 && r.bottom <= view.bottom + 0.5;
+      return [
+        !inside(bar) && `the bar (${bar.top} to ${bar.bottom}) is not inside the visual viewport (${view.top} to ${view.bottom})`,
+        !inside(cost) && `the cost (${cost.top} to ${cost.bottom}) is not inside the visual viewport`,
+        shown.focused !== at && `the keyboard is on ${shown.focused}, not ${at}`,
+        (field.bottom > bar.top + 0.5 || field.top < view.top - 0.5) && `${at} (${field.top} to ${field.bottom}) is hidden by the bar (from ${bar.top}) or the view's edge`,
+        ...shown.buttons.flatMap((button) => [
+          !inside(button) && `${button.s} is out of view`,
+          (button.left < 0 || button.right > shown.width) && `${button.s} is not within the width`,
+          (button.bottom - button.top < 48 || button.right - button.left < 48) && `${button.s} is ${button.right - button.left} by ${button.bottom - button.top} px`,
+          button.hit !== button.s && `a tap at the middle of ${button.s} reaches ${button.hit}`,
+        ]),
+      ].filter(Boolean);
+    };
+    let shown;
+    for (const until = Date.now() + 3_000; problems(shown = await seen()).length > 0 && Date.now() < until;) {
+      await pause(50);
+    }
+    assert.deepEqual(problems(shown), [], `${when}: ${JSON.stringify({ view: shown.view, bar: shown.bar, field: shown.field })}`);
+  }
+
+  it('the crop list on a phone: the cost bar and the row buttons in view above the field being typed in, the keyboard up or not', async (t) => {
+    await toList();
+    const list = { pre: '1', prepre: '2', crops: Array.from({ length: 40 }, (_, i) => [i * 3 - 50, 'abc'[i % 3]]) };
+    const path = join(scratch, 'forty.txt');
+    writeFileSync(path, listText(list));
+    await b.setFile('#open-list', path);
+    await waitForListCost(nativeCost(listText(list)));
+    // Where the engine can (Chromium's pinch zoom), a visual viewport
+    // smaller than the layout viewport, as iOS Safari's is with its
+    // keyboard laid over the page: half the 360x640 phone's height.
+    const sizes = [[360, 640], [360, 300], [640, 360], ...(b.can.cdp ? [[360, 640, 2]] : [])];
+    for (const [width, height, zoom = 1] of sizes) {
+      // The keyboard out of the list first, or the page would bring the
+      // last crop's field back into view as the view's size changes.
+      await b.evaluate(() => document.activeElement?.blur());
+      await b.viewport(width, height);
+      const shown = await b.evaluate(() => [window.innerWidth, window.innerHeight]);
+      if (shown[0] !== width || shown[1] !== height) {
+        t.diagnostic(`${engine}'s window is ${shown.join('x')} px when asked for ${width}x${height}: checked at that size`);
+      }
+      const size = `${width}x${height}${zoom > 1 ? ` zoomed ${zoom} times (a visual viewport of ${height / zoom} px)` : ''}`;
+      await b.evaluate(() => window.scrollTo(0, 0));
+      if (zoom > 1) {
+        // Zoomed first, and the field then focused as a tap would, which
+        // the driver's clicks do not make in a zoomed page.
+        await b.cdpSend('Emulation.setPageScaleFactor', { pageScaleFactor: zoom });
+        await b.waitFor((z) => window.visualViewport.scale === z, zoom);
+        await reach(0);
+        await b.evaluate((s) => document.querySelector(s).focus(), row(0, 'size'));
+      } else {
+        await focusField(row(0, 'size'));
+      }
+      try {
+        // Crops 1, 20 and 40 reached by the keyboard, as a person goes down
+        // the list: each field must come out from under the bar.
+        await barInReach('Size of crop 1', `${size}, crop 1`);
+        for (const [from, to] of [[1, 20], [20, 40]]) {
+          for (let k = from; k < to; ++k) {
+            await b.press('ArrowDown');
+          }
+          await barInReach(`Size of crop ${to}`, `${size}, crop ${to}`);
+        }
+        // Waiting for a field: its size emptied, the longer line.
+        await b.press('End');
+        for (let k = String(list.crops[39][0]).length; k > 0; --k) {
+          await b.press('Backspace');
+        }
+        await b.waitFor(() => /^cost: waiting for crop 40's size/.test(document.getElementById('list-cost').textContent));
+        await barInReach('Size of crop 40', `${size}, crop 40 empty`);
+        await b.type(String(list.crops[39][0]));
+        await waitForListCost(nativeCost(listText(list)));
+      } finally {
+        if (zoom > 1) {
+          await b.cdpSend('Emulation.setPageScaleFactor', { pageScaleFactor: 1 });
+        }
+      }
+      await b.screenshot(join(shots, `list-bar-${width}x${height}x${zoom}-${engine}.png`));
+    }
+    await b.viewport(900, 700);
+    await b.click('#clear-list');
+  });
+
+  it('the crop list\'s cost is said once it settles, not at every key', async () => {
+    await toList();
+    await b.click('#clear-list');
+    // What the announcing region says, with how long the cost line had
+    // stood unchanged then; the cost line itself is no live region.
+    await b.evaluate(() => {
+      const shown = document.getElementById('list-cost');
+      let changed = performance.now();
+      window.said = [];
+      new MutationObserver(() => {
+        changed = performance.now();
+      }).observe(shown, { childList: true, characterData: true, subtree: true, attributes: true });
+      new MutationObserver(() => window.said.push({ text: document.getElementById('cost-said').textContent,
+        shown: shown.textContent, stood: performance.now() - changed, busy: shown.hasAttribute('aria-busy') }))
+        .observe(document.getElementById('cost-said'), { childList: true, characterData: true, subtree: true });
+    });
+    assert.equal(await b.evaluate(() => document.getElementById('list-cost').getAttribute('aria-live')), 'off',
+      'the cost line, an output (a status), is not read out at each change');
+    const list = { pre: '12', prepre: '4.5', crops: [[31, 'a'], [-4, 'b'], [17, 'c'], [250, 'a'], [9, 'b']] };
+    await typeList(list);
+    const cost = nativeCost(listText(list));
+    await waitForListCost(cost);
+    await b.waitFor((c) => window.said.at(-1)?.text === c, cost, 10_000);
+    await pause(1_500);
+    const said = await b.evaluate(() => window.said);
+    const told = `said: ${JSON.stringify(said)}`;
+    assert.equal(said.filter(({ text }) => text === cost).length, 1, `the cost is said once: ${told}`);
+    for (const { text: heard, shown, stood, busy } of said) {
+      assert.doesNotMatch(heard, /waiting for|working/, told);
+      assert.ok(heard === shown && !busy && stood >= 900, `"${heard}" said of the line "${shown}" that had stood ${stood} ms${busy ? ', busy' : ''}`);
+    }
+    assert.ok(said.every(({ text }, k) => k === 0 || text !== said[k - 1].text), `nothing said twice running: ${told}`);
+    await b.click('#clear-list');
+  });
+
   // The list's fields, row by row, as the person sees them, and what
   // Download writes for it: the two must be the same list.
   // The list as IndexedDB holds it: "pre prepre count", or null.

@@ -424,6 +424,9 @@ export function inEveryEngine(defineCases) {
           }
         }, i);
         await b.waitFor((s) => document.querySelector(s) !== null, row(i, 'size'));
+        // Clear of the cost bar held over the foot of the view, as a person
+        // brings a row out from under it before tapping it.
+        await b.evaluate((s) => document.querySelector(s).closest('.crop').scrollIntoView({ block: 'nearest' }), row(i, 'size'));
       }
       // A list typed by keyboard alone into a cleared list: the rain values,
       // then for each crop its size, Tab, its kind, and Enter for the next.
