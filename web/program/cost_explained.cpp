@@ -3,13 +3,15 @@
 // reader and cost/) on the same list, and given as text. A WASI reactor: it
 // has no main, only the one function the page's worker calls.
 //
-// Each figure is given with the fewest significant digits that read back as
-// the value computed, a float's as a float and a double's as a double: 7.1
-// for the float nearest 7.1, not 7.099999904632568, so nothing is rounded for
-// show and no digit claims more than the value holds. Where the tariff works
-// on a float in double precision, the float's double text is given too, as
-// the arithmetic uses it. snprintf and strtod rather than to_chars, whose
-// tables would make this module four times the size of the program.
+// Each figure is given as a text that reads back as the value computed, a
+// float's as a float and a double's as a double: the fewest significant
+// digits, correctly rounded, that do (7.1 for the float nearest 7.1, not
+// 7.099999904632568), or a whole number's own digits where they are shorter.
+// So nothing is rounded for show and no digit claims more than the value
+// holds. Where the tariff works on a float in double precision, the float's
+// double text is given too, as the arithmetic uses it. snprintf and strtod
+// rather than to_chars, whose tables made this module nearly four times the
+// size of the program (177 KB against 48 KB).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -59,7 +61,9 @@ private:
     // always do; %e's conversion is exact and rounds correctly at each
     // precision tried), then written out in full or with an exponent,
     // whichever is shorter, in full where they tie: 20, not 2e+01; 1e+10,
-    // not 10000000000. The sign of a NaN means nothing: it is "nan".
+    // not 10000000000. In full, a whole number has all its own digits, which
+    // read back too: 12455404544, not 1.2455405e+10. The sign of a NaN means
+    // nothing: it is "nan".
     template <typename Number>
     void add_real(Number value, int max_digits) {
         if (std::isnan(value)) {
