@@ -29,7 +29,7 @@ const pageDir = resolve(top, process.env.CROPCOST_PAGE ?? 'build/wasi/page');
 // gzipped); each worker fetches program/cost-explained.js; and the service
 // worker, with that much more to keep before it takes over, took over after
 // a third worker had fetched its modules from the network (27 KB more in
-// #list). Both views measured 210 KB before, 273 KB (#console) and 300 KB
+// #list). Both views measured 210 KB before, 273 KB (#console) and 301 KB
 // (#list) with it.
 const byteBudget = Number(process.env.CROPCOST_PAGE_BYTES ?? 320_000);
 const shiftLimit = 0.01;
