@@ -26,31 +26,51 @@ std::int32_t truncate_saturating(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-// The band formulas are exact in double for every float net below 2^55,
-// negative ones included: times 4 only moves the exponent; in bands 2 and 3
-// every value is a multiple of 2^-21 below 64; in band 4, net - 20 and the
-// sum are multiples of 4, or of net's finer float spacing, below 2^55, which
-// 53 bits hold. So the truncation is the only rounding; above 2^55, where
-// net - 20 can round, the cost saturates anyway. The bands meet at 5, 15 and
-// 20 with the same value from either side (20, 50, 60), so which band owns an
+// One row a band, in tariff_band's order. The bands meet at 5, 15 and 20
+// with the same value from either side (20, 50, 60), so which band owns an
 // edge changes no cost.
-double tariff(double net) {
-    if (net < 5.0) {
-        return net * 4.0;
-    }
-    if (net <= 15.0) {
-        return (net - 5.0) * 3.0 + 20.0;
-    }
-    if (net <= 20.0) {
-        return (net - 15.0) * 2.0 + 50.0;
-    }
-    return (net - 20.0) * 1.0 + 60.0;  // net > 20, and NaN, which truncates to 0
-}
+constexpr TariffTerms bands[] = {
+    {0.0, 4.0, 0.0},
+    {5.0, 3.0, 20.0},
+    {15.0, 2.0, 50.0},
+    {20.0, 1.0, 60.0},
+};
 
 }  // namespace
 
+std::int32_t tariff_band(float net) {
+    const auto wide = static_cast<double>(net);
+    if (wide < bands[1].start) {
+        return 1;
+    }
+    if (wide <= bands[2].start) {
+        return 2;
+    }
+    if (wide <= bands[3].start) {
+        return 3;
+    }
+    return 4;  // above 20, and NaN
+}
+
+TariffTerms tariff_terms(std::int32_t band) {
+    return bands[band - 1];
+}
+
+// The band formulas are exact in double for every float net below 2^55,
+// negative ones included: in band 1, net - 0 is net and times 4 only moves
+// the exponent; in bands 2 and 3 every value is a multiple of 2^-21 below 64;
+// in band 4, net - 20 and the sum are multiples of 4, or of net's finer float
+// spacing, below 2^55, which 53 bits hold; adding a base of 0 or multiplying
+// by 1 changes nothing. So the truncation is the only rounding; above 2^55,
+// where net - 20 can round, the cost saturates anyway. NaN stays NaN, which
+// truncates to 0.
+double tariff_value(float net) {
+    const TariffTerms terms = tariff_terms(tariff_band(net));
+    return (static_cast<double>(net) - terms.start) * terms.factor + terms.base;
+}
+
 std::int32_t compute_cost(float net) {
-    return truncate_saturating(tariff(static_cast<double>(net)));
+    return truncate_saturating(tariff_value(net));
 }
 
 }  // namespace cropcost

@@ -23,6 +23,26 @@ double crop_value(std::int32_t size, char kind);
 // Mean of the two rain values, in double precision, not narrowed.
 double rain_average(float pre, float prepre);
 
+// The tariff's four bands, by net amount: 1 below 5, 2 from 5 to 15, 3 above
+// 15 up to 20, 4 above 20. NaN, which is below or above nothing, is in band
+// 4, where its value stays NaN.
+std::int32_t tariff_band(float net);
+
+// A band's line: from `start` on, the value is (net - start) x factor + base.
+// The first band starts at 0 with base 0: its value is net x 4.
+struct TariffTerms {
+    double start;
+    double factor;
+    double base;
+};
+
+// The terms of band 1..4 (tariff_band's numbering).
+TariffTerms tariff_terms(std::int32_t band);
+
+// The tariff's value at net, before truncation: the terms of net's band,
+// evaluated in double. Exact below 2^55 (see compute_cost.cpp).
+double tariff_value(float net);
+
 // The four-band tariff on the net amount, truncated toward zero. Saturates
 // at the int32 limits beyond them; NaN costs 0.
 std::int32_t compute_cost(float net);

@@ -7,6 +7,8 @@ import { CropList } from './list/crop-list.js';
 import { showViews } from './views.js';
 
 const PROGRAM = new URL('cropcost.wasm', import.meta.url);
+// The crop list's explanation of its cost: the program's own code too.
+const EXPLAINER = new URL('cost-explained.wasm', import.meta.url);
 // A load that has given nothing by then is given up, and said so.
 const LOAD_LIMIT = 30_000;
 // Where the service worker keeps a file shared to the app (service-worker.js).
@@ -62,27 +64,37 @@ function takeHanded() {
   });
 }
 
+// Compiled from its bytes, whatever type the server gives it.
+async function compiled(url, signal) {
+  const response = await fetch(url, { signal });
+  if (!response.ok) {
+    throw new Error(`${url.pathname} answered ${response.status} ${response.statusText}`.trim());
+  }
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
 async function load() {
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), LOAD_LIMIT);
   let module;
+  // The explanation is the list's alone: without it the costs are still shown.
+  const explainer = compiled(EXPLAINER, abort.signal).catch((error) => ({ failed: error.message }));
   try {
-    const response = await fetch(PROGRAM, { signal: abort.signal });
-    if (!response.ok) {
-      throw new Error(`${PROGRAM.pathname} answered ${response.status} ${response.statusText}`.trim());
-    }
-    // Compiled from its bytes, whatever type the server gives it.
-    module = await WebAssembly.compile(await response.arrayBuffer());
+    module = await compiled(PROGRAM, abort.signal);
   } catch (error) {
     const why = abort.signal.aborted ? `it did not arrive within ${LOAD_LIMIT / 1000} s` : error.message;
     page.failed(`The program could not be loaded: ${why}. Reload the page to try again.`);
     list.failed(`The program could not be loaded: ${why}. Reload the page to try again.`);
-    return;
-  } finally {
     clearTimeout(timer);
+    return;
   }
   page.loaded(module);
-  list.loaded(module);
+  // Within the same time limit, a fetch that hangs ending as a failure; not
+  // waited for here, so that the service worker is not held back by it.
+  explainer.then((loaded) => {
+    clearTimeout(timer);
+    list.loaded(module, loaded);
+  });
 }
 
 // A new release's service worker waits until no page of the old one is open,

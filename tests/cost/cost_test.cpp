@@ -16,6 +16,9 @@ using cropcost::crop_value;
 using cropcost::kind_component;
 using cropcost::rain_average;
 using cropcost::size_component;
+using cropcost::tariff_band;
+using cropcost::tariff_terms;
+using cropcost::tariff_value;
 
 struct CropCase {
     std::int32_t size;
@@ -143,6 +146,58 @@ TEST(ComputeCost, SaturatesBeyondInt32AndMapsNanToZero) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(compute_cost(c.net), c.cost) << "net " << c.net;
+    }
+}
+
+struct BandCase {
+    float net;
+    std::int32_t band;
+    double value;  // before truncation, exact
+};
+
+TEST(TariffBand, EdgesBelongToTheLowerBandFromFiveOn) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr double inf_value = std::numeric_limits<double>::infinity();
+    const BandCase cases[] = {
+        {-2.5F, 1, -10},
+        {-0.3F, 1, -1.2000000476837158},
+        {-inf, 1, -inf_value},
+        {std::numeric_limits<float>::lowest(), 1, -1.3611293865541154e39},
+        {4.9999995F, 1, 19.999998092651367},
+        {5.0F, 2, 20},
+        {7.1F, 2, 26.299999713897705},
+        {15.0F, 2, 50},
+        {15.000001F, 3, 50.00000190734863},
+        {20.0F, 3, 60},
+        {20.000002F, 4, 60.00000190734863},
+        {28.4F, 4, 68.39999961853027},
+        {inf, 4, inf_value},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "net " << c.net);
+        EXPECT_EQ(tariff_band(c.net), c.band);
+        EXPECT_EQ(tariff_value(c.net), c.value);
+    }
+}
+
+TEST(TariffBand, NanIsInTheLastBandAndStaysNan) {
+    for (const float nan :
+         {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_EQ(tariff_band(nan), 4);
+        EXPECT_TRUE(std::isnan(tariff_value(nan)));
+    }
+}
+
+TEST(TariffBand, EachBandStartsWhereTheOneBeforeEnds) {
+    // Band 1 is net x 4 from 0; each later band's base is the value of the
+    // band before at its start, so the line has no step.
+    EXPECT_EQ(tariff_terms(1).start, 0.0);
+    EXPECT_EQ(tariff_terms(1).base, 0.0);
+    for (std::int32_t band = 2; band <= 4; ++band) {
+        SCOPED_TRACE(testing::Message() << "band " << band);
+        const auto before = tariff_terms(band - 1);
+        const auto terms = tariff_terms(band);
+        EXPECT_EQ((terms.start - before.start) * before.factor + before.base, terms.base);
     }
 }
 

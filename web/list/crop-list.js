@@ -10,7 +10,7 @@ import { rainProblem } from '../program/list-input.js';
 import { ListRows } from './list-rows.js';
 import { ListStore } from './list-store.js';
 import { ProgramWorkers } from '../program/program-workers.js';
-import { CHART_NETS, TariffChart } from './tariff-chart.js';
+import { CHART_NETS, TariffChart, chartNets } from './tariff-chart.js';
 
 // The list shown while none is kept (a first visit): the README's session,
 // a list to correct rather than an empty one, said to be an example. Edits
@@ -32,6 +32,8 @@ export class CropList {
     this.pre = get('pre');
     this.prepre = get('prepre');
     this.costOutput = get('list-cost');
+    this.bandShown = get('cost-band');
+    this.explainedShown = get('cost-explained');
     this.status = get('list-status');
     this.offer = get('list-offer');
     this.undoButton = get('undo-list');
@@ -218,8 +220,14 @@ export class CropList {
     this.say(this.said);
   }
 
-  loaded(module) {
+  // The program, and the module that explains its cost (or why there is none).
+  loaded(module, explainer) {
     this.workers.module = module;
+    if (explainer instanceof WebAssembly.Module) {
+      this.workers.explainer = explainer;
+    } else {
+      this.noExplainer = `the explanation could not be loaded: ${explainer?.failed}`;
+    }
     this.begin();
   }
 
@@ -240,12 +248,19 @@ export class CropList {
     this.openHanded();
   }
 
-  askTariff() {
-    this.ask({ type: 'tariff', nets: CHART_NETS }, ({ costs }) => this.chart.drawn(costs));
+  // The chart at `nets`: only the latest asked is drawn.
+  askTariff(nets = CHART_NETS) {
+    this.chartAsked = nets;
+    this.ask({ type: 'tariff', nets }, ({ costs }) => {
+      if (nets === this.chartAsked) {
+        this.chart.drawn(costs, nets);
+      }
+    });
   }
 
   failed(message) {
     this.costOutput.textContent = 'No cost: the program could not be loaded.';
+    this.explain(null, 'no cost');
     this.say(message);
   }
 
@@ -276,7 +291,7 @@ export class CropList {
     }
     this.lost = null;
     if (!this.chart.costs) {
-      this.askTariff();
+      this.askTariff(this.chartAsked);
     }
     this.update();
   }
@@ -373,6 +388,7 @@ export class CropList {
       this.costOutput.textContent = `cost: waiting for ${waiting}`;
       this.costOutput.classList.add('waiting');
       this.chart.mark(null);
+      this.explain(null, 'waiting');
       return;
     }
     if (!this.started) {
@@ -385,18 +401,20 @@ export class CropList {
     const before = /^cost=-?\d+/.exec(this.costOutput.textContent);
     this.costOutput.textContent = before ? `${before[0]} (before the last change: working out the new cost…)` :
       'cost: working it out…';
+    this.explain(null, 'working');
     if (this.workers.busy) {
       this.stale = true;
       return;
     }
     this.stale = false;
     const list = this.list.values();
-    this.ask({ type: 'cost', list }, ({ cost, failed }) => {
+    this.ask({ type: 'cost', list }, ({ cost, failed, explained, unexplained }) => {
       if (failed) {
         this.costOutput.removeAttribute('aria-busy');
         this.costOutput.classList.remove('working');
         this.costOutput.textContent = `No cost: the program failed (${failed}).`;
         this.chart.mark(null);
+        this.explain(null, 'no cost');
         return;
       }
       if (this.stale || this.list.waitingFor()) {
@@ -405,8 +423,70 @@ export class CropList {
       this.costOutput.removeAttribute('aria-busy');
       this.costOutput.classList.remove('waiting', 'working');
       this.costOutput.textContent = `cost=${cost}`;
-      this.chart.mark(cost);
+      this.explain(explained, this.noExplainer ?? unexplained);
+      this.chart.mark(cost, explained);
+      // The chart around this list's net amount, if it is not drawn there.
+      const nets = chartNets(Number(explained?.netHeld));
+      if (explained && nets.join() !== this.chartAsked?.join()) {
+        this.askTariff(nets);
+      }
     }, [list.sizes.buffer, list.kinds.buffer]);
+  }
+
+  // Why the list costs what it shows, in words around cost-explained.wasm's
+  // figures; without them, only why there are none: an older list's are
+  // never left showing as this one's. `state` is 'waiting', 'working' (the
+  // figures shown are the list's before its last change, and say so), 'no
+  // cost', or why the explanation failed.
+  explain(explained, state) {
+    const shown = this.explainedShown;
+    shown.classList.toggle('working', state === 'working');
+    shown.classList.toggle('failed', Boolean(!explained && state && !['waiting', 'working', 'no cost'].includes(state)));
+    if (state === 'working') {
+      shown.setAttribute('aria-busy', 'true');
+      const heading = shown.querySelector('.explained-head');
+      if (heading && this.explainedCost !== undefined) {
+        heading.textContent = `Why the list before the last change cost ${this.explainedCost} (working out the new one…):`;
+      } else {
+        shown.textContent = '';
+      }
+      this.bandShown.textContent = '';
+      return;
+    }
+    shown.removeAttribute('aria-busy');
+    this.explainedCost = undefined;
+    if (!explained) {
+      this.bandShown.textContent = '';
+      shown.textContent = state === 'waiting' || state === 'no cost' || !state ? '' : `No explanation: ${state}.`;
+      return;
+    }
+    const e = explained;
+    this.explainedCost = e.cost;
+    const range = [`below ${e.to}`, `from ${e.from} to ${e.to}`, `above ${e.from}, up to ${e.to}`, `above ${e.from}`][e.band - 1];
+    this.bandShown.textContent = `band ${e.band} of 4: net ${range}`;
+    const held = e.netHeld === e.net ? '' : ` (held as ${e.netHeld})`;
+    const comes = {
+      whole: `whole part ${e.cost}`,
+      above: `beyond the largest cost there is: cost=${e.cost}`,
+      below: `beyond the smallest cost there is: cost=${e.cost}`,
+      nan: `not a number, which costs ${e.cost}`,
+    }[e.whole];
+    const rule = e.net === 'nan' ?
+      `The net amount is not a number (the rain values are infinite, of opposite signs): ${comes}.` :
+      `Net ${e.net}${held} is ${range}, the tariff's ${['first', 'second', 'third', 'fourth'][e.band - 1]} band: ` +
+      `${e.rule} = ${e.value}, ${comes}.`;
+    const line = (className, text) => {
+      const made = this.document.createElement('p');
+      made.className = className;
+      made.textContent = text;
+      return made;
+    };
+    shown.replaceChildren(
+      line('explained-head', `Why cost=${e.cost}:`),
+      line('explained-figure', `The crops' total value: ${e.total}.`),
+      line('explained-figure', `The rain average: ${e.average}.`),
+      line('explained-figure', `The net amount, the total less the average: ${e.net}.`),
+      line('explained-rule', rule));
   }
 
   setSize(i, text) {

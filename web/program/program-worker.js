@@ -18,11 +18,14 @@
 // without one to a bounded Blob (transcript.js).
 //
 // The crop list's work is here too: its cost (the program's cost line on the
-// list's text, list-input.js), that text as a file, a file read as a list,
-// and the tariff at given net amounts, for its chart.
+// list's text, list-input.js) and why it is that cost (the same list given
+// to the program's own code built as cost-explained.wasm), that text as a
+// file, a file read as a list, and the tariff at given net amounts, for its
+// chart.
 //
-// From the page: {type: 'module', module}, then {type: 'dialogue', dialogue,
-// file?}, {type: 'run', dialogue, input?, ended}, {type: 'save', dialogue};
+// From the page: {type: 'module', module, explainer}, then {type:
+// 'dialogue', dialogue, file?}, {type: 'run', dialogue, input?, ended},
+// {type: 'save', dialogue};
 // for the list {type: 'cost', request, list}, {type: 'input', request, list},
 // {type: 'read', request, file}, {type: 'tariff', request, nets}.
 // To the page: {type: 'loaded'} once its modules are in, {type: 'ready',
@@ -30,9 +33,11 @@
 // dialogue, {type: 'screen', head?, tail?, reset, elided},
 // {type: 'done', status, failed?}, {type: 'saved', data, size, kept, lost}
 // or {type: 'saved', failed}; for the list, each tagged with its request,
-// {type: 'cost', cost, failed?}, {type: 'input', data}, {type: 'read', list}
-// or {type: 'read', problem}, {type: 'tariff', costs}. Every answer to a
+// {type: 'cost', cost, failed?, explained?, unexplained?}, {type: 'input',
+// data}, {type: 'read', list} or {type: 'read', problem}, {type: 'tariff',
+// costs}. Every answer to a
 // piece of work is marked `answered`.
+import { costExplainer } from './cost-explained.js';
 import { LIST_LIMIT, inputChunks, listReader, readList } from './list-input.js';
 import { ScreenFeed } from './screen-feed.js';
 import { memoryLimitText, openShelf } from './transcript.js';
@@ -42,6 +47,8 @@ import { Stop, wasiImports } from './wasi.js';
 const FILE_CHUNK = 4 << 20;
 
 let module = null;
+let explainer = null;
+let explain = null;
 let dialogue = null;
 const shelf = openShelf();
 let queue = Promise.resolve();
@@ -223,6 +230,27 @@ function listCost(list) {
   return { cost: Number(line[1]) };
 }
 
+// The list's cost, and why: the explanation is given only for the cost the
+// program printed. One that comes to another cost is a fault, said as such.
+function explainedCost(list) {
+  const costed = listCost(list);
+  if (costed.failed || !explainer) {
+    return explainer ? costed : { ...costed, unexplained: 'the explanation module is not loaded' };
+  }
+  let explained;
+  try {
+    explain ??= costExplainer(explainer);
+    explained = explain(list);
+  } catch (error) {
+    return { ...costed, unexplained: `the explanation module failed (${error.message})` };
+  }
+  if (explained.cost !== costed.cost) {
+    return { ...costed, unexplained: `the explanation module works it out as cost=${explained.cost}, ` +
+      `not the program's cost=${costed.cost}` };
+  }
+  return { ...costed, explained };
+}
+
 function* fileChunks(file) {
   const reader = new FileReaderSync();
   for (let at = 0; at < file.size; at += FILE_CHUNK) {
@@ -235,7 +263,7 @@ function listWork(data) {
     self.postMessage({ type: data.type, request: data.request, answered: true, ...message }, transfer);
   switch (data.type) {
     case 'cost':
-      answer(listCost(data.list));
+      answer(explainedCost(data.list));
       break;
     case 'input': {
       // Gathered into Blobs as it is made, as the transcript is.
@@ -287,6 +315,7 @@ async function handle(data) {
   switch (data.type) {
     case 'module':
       module = data.module;
+      explainer = data.explainer ?? null;
       break;
     case 'dialogue':
       dialogue = new Dialogue(data.dialogue, data.file ?? null);

@@ -33,6 +33,8 @@ export class ProgramWorkers {
     this.onReady = ready;
     this.onFailed = failed;
     this.module = null;
+    // The crop list's explanation module (cost-explained.wasm), if any.
+    this.explainer = null;
     this.worker = null;
     this.spare = null;
     this.pending = 0;
@@ -113,7 +115,7 @@ export class ProgramWorkers {
         event.preventDefault();
         fail(event.message || await notLoaded(WORKER));
       });
-      worker.postMessage({ type: 'module', module: this.module });
+      worker.postMessage({ type: 'module', module: this.module, explainer: this.explainer });
       setTimeout(() => {
         if (!state.ready) {
           fail(`it did not answer within ${WORKER_START_LIMIT / 1000} s`);

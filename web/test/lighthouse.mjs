@@ -10,7 +10,7 @@
 //
 //   CROPCOST_PAGE   the page (build/wasi/page)
 //   CHROME_PATH     the browser (/usr/bin/chromium)
-//   CROPCOST_PAGE_BYTES  the most the page may transfer (250000)
+//   CROPCOST_PAGE_BYTES  the most the page may transfer (320000)
 //   CROPCOST_LIGHTHOUSE_REPORT  where the JSON report goes (a temporary file)
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -23,7 +23,15 @@ import { serve } from './server.mjs';
 
 const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 const pageDir = resolve(top, process.env.CROPCOST_PAGE ?? 'build/wasi/page');
-const byteBudget = Number(process.env.CROPCOST_PAGE_BYTES ?? 250_000);
+// 250,000 until the crop list explained its cost: cost-explained.wasm, the
+// program's own reader and tariff with the C library's exact decimal
+// conversions, is 47 KB as this server sends it, uncompressed (16 KB
+// gzipped); each worker fetches program/cost-explained.js; and the service
+// worker, with that much more to keep before it takes over, took over after
+// a third worker had fetched its modules from the network (27 KB more in
+// #list). Both views measured 210 KB before, 273 KB (#console) and 301 KB
+// (#list) with it.
+const byteBudget = Number(process.env.CROPCOST_PAGE_BYTES ?? 320_000);
 const shiftLimit = 0.01;
 const categories = ['performance', 'accessibility', 'best-practices', 'seo'];
 const asserted = ['accessibility', 'best-practices', 'seo'];

@@ -1,0 +1,56 @@
+// Why a crop list costs what it does, from cost-explained.wasm (built from
+// web/program/cost_explained.cpp): the program's own numeral reader and
+// cost formulas, on the list as the worker holds it. Here only the list is
+// put in the module's memory and its answer taken apart: every figure is
+// the module's, as text.
+import { trimBlanks } from './list-input.js';
+
+// The fields of the module's answer, a line each, in its order: the crops'
+// total, the rain average, the net amount and the double the tariff takes
+// it as, the band (1 to 4) and where it starts and ends (empty where it
+// does not), its rule with the net amount put in, the value that gives
+// before truncation, the cost, and how the cost comes of that value
+// ("whole", "above", "below" or "nan").
+const FIELDS = ['total', 'average', 'net', 'netHeld', 'band', 'from', 'to', 'rule', 'value', 'cost', 'whole'];
+const PAGE = 65536;
+
+// explain(list) for the compiled module, instantiated once: its memory above
+// what it starts with is free, and grown to hold the list, 5 bytes a crop.
+export function costExplainer(module) {
+  // It reads from memory alone: the WASI functions its reader could call
+  // are never reached, and would say so.
+  const imports = {};
+  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+    imports[from] ??= {};
+    imports[from][name] = () => {
+      throw new Error(`cost-explained.wasm called ${name}`);
+    };
+  }
+  const { exports } = new WebAssembly.Instance(module, imports);
+  exports._initialize?.();
+  const { memory } = exports;
+  const base = memory.buffer.byteLength;
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  return (list) => {
+    const pre = encoder.encode(trimBlanks(list.pre));
+    const prepre = encoder.encode(trimBlanks(list.prepre));
+    // The sizes first, where they are aligned, then the kinds and the rain values.
+    const kindsAt = base + 4 * list.count;
+    const preAt = kindsAt + list.count;
+    const prepreAt = preAt + pre.length;
+    const end = prepreAt + prepre.length;
+    if (end > memory.buffer.byteLength) {
+      memory.grow(Math.ceil((end - memory.buffer.byteLength) / PAGE));
+    }
+    const bytes = new Uint8Array(memory.buffer);
+    new Int32Array(memory.buffer, base, list.count).set(list.sizes.subarray(0, list.count));
+    bytes.set(list.kinds.subarray(0, list.count), kindsAt);
+    bytes.set(pre, preAt);
+    bytes.set(prepre, prepreAt);
+    const at = exports.explain(preAt, pre.length, prepreAt, prepre.length, base, kindsAt, list.count);
+    const lines = decoder.decode(bytes.subarray(at, bytes.indexOf(0, at))).split('\n');
+    const explained = Object.fromEntries(FIELDS.map((field, i) => [field, lines[i]]));
+    return { ...explained, band: Number(explained.band), cost: Number(explained.cost) };
+  };
+}

@@ -1,0 +1,203 @@
+// Why a crop list costs what it does, for the page: the figures the program
+// works the cost out from, computed by the program's own code (the numeral
+// reader and cost/) on the same list, and given as text. A WASI reactor: it
+// has no main, only the one function the page's worker calls.
+//
+// Each figure is given as a text that reads back as the value computed, a
+// float's as a float and a double's as a double: the fewest significant
+// digits, correctly rounded, that do (7.1 for the float nearest 7.1, not
+// 7.099999904632568), or a whole number's own digits where they are shorter.
+// So nothing is rounded for show and no digit claims more than the value
+// holds. Where the tariff works on a float in double precision, the float's
+// double text is given too, as the arithmetic uses it. snprintf and strtod
+// rather than to_chars, whose tables made this module nearly four times the
+// size of the program (177 KB against 48 KB).
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <type_traits>
+
+#include "cost.h"
+#include "io/input.h"
+#include "read/scan.h"
+
+namespace {
+
+using cropcost::Input;
+
+// The answer, kept until the next call, when the page has read it.
+class Text {
+public:
+    void clear() { at_ = 0; }
+    void add(std::string_view part) {
+        for (const char c : part) {
+            if (at_ + 1 < sizeof text_) {
+                text_[at_++] = c;
+            }
+        }
+    }
+    void add_number(std::int32_t value) {
+        char digits[16];
+        const int length = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+        add({digits, static_cast<std::size_t>(length)});
+    }
+    void add_number(float value) { add_real(value, std::numeric_limits<float>::max_digits10); }
+    void add_number(double value) { add_real(value, std::numeric_limits<double>::max_digits10); }
+    // Ends a field: the page splits the text at each newline.
+    void end() { add("\n"); }
+    const char* finish() {
+        text_[at_] = '\0';
+        return text_;
+    }
+
+private:
+    // The fewest significant digits that read back as the value (max_digits10
+    // always do; %e's conversion is exact and rounds correctly at each
+    // precision tried), then written out in full or with an exponent,
+    // whichever is shorter, in full where they tie: 20, not 2e+01; 1e+10,
+    // not 10000000000. In full, a whole number has all its own digits, which
+    // read back too: 12455404544, not 1.2455405e+10. The sign of a NaN means
+    // nothing: it is "nan".
+    template <typename Number>
+    void add_real(Number value, int max_digits) {
+        if (std::isnan(value)) {
+            add("nan");
+            return;
+        }
+        char scientific[32];
+        int length = std::snprintf(scientific, sizeof scientific, "%g", static_cast<double>(value));
+        for (int precision = 1; precision <= max_digits && std::isfinite(value); ++precision) {
+            length = std::snprintf(scientific, sizeof scientific, "%.*e", precision - 1,
+                                   static_cast<double>(value));
+            if (read_back<Number>(scientific) == value) {
+                // The digits after the point in full: those of the
+                // significant digits below the units.
+                const char* exponent = std::strchr(scientific, 'e') + 1;
+                const long decimal_exponent = std::strtol(exponent, nullptr, 10);
+                const long after_point = std::max(0L, precision - 1 - decimal_exponent);
+                char full[400];
+                const int full_length = std::snprintf(
+                    full, sizeof full, "%.*f", static_cast<int>(after_point), static_cast<double>(value));
+                if (full_length <= length) {
+                    add({full, static_cast<std::size_t>(full_length)});
+                    return;
+                }
+                break;
+            }
+        }
+        add({scientific, static_cast<std::size_t>(length)});
+    }
+    template <typename Number>
+    static Number read_back(const char* digits) {
+        if constexpr (std::is_same_v<Number, float>) {
+            return std::strtof(digits, nullptr);
+        } else {
+            return std::strtod(digits, nullptr);
+        }
+    }
+
+    // The longest answer is a dozen figures of at most 24 characters each.
+    char text_[1024] = {};
+    std::size_t at_ = 0;
+};
+
+Text answer;
+
+// "%f" on a rain value's text, as the program reads its first line: a value
+// that does not read stays 0, and so does the one after it.
+bool read_rain(std::string_view text, float& value) {
+    Input in(text);
+    return cropcost::scan_float(in, value);
+}
+
+}  // namespace
+
+// The rain values' texts, and the crops' sizes and kinds (bytes), `count` of
+// each. Gives, a line each: the crops' total (float), the rain average
+// (double), the net amount (float), the net amount as the double the tariff
+// works on, the band (1 to 4), its start, its end (empty for the last band),
+// the band's rule with the net amount put in, the value before truncation
+// (double), the cost, and how the cost comes of that value: "whole" (its
+// whole part), "above" or "below" (beyond the int32 costs, the nearest of
+// them) or "nan" (not a number, cost 0).
+extern "C" __attribute__((export_name("explain"))) const char* explain(
+    const char* pre, std::int32_t pre_length, const char* prepre, std::int32_t prepre_length,
+    const std::int32_t* sizes, const unsigned char* kinds, std::int32_t count) {
+    float pre_value = 0.0F;
+    float prepre_value = 0.0F;
+    if (read_rain({pre, static_cast<std::size_t>(pre_length)}, pre_value)) {
+        read_rain({prepre, static_cast<std::size_t>(prepre_length)}, prepre_value);
+    }
+    // Narrowed after every crop, as the program's crop loop does.
+    float total = 0.0F;
+    for (std::int32_t i = 0; i < count; ++i) {
+        total = static_cast<float>(static_cast<double>(total) +
+                                   cropcost::crop_value(sizes[i], static_cast<char>(kinds[i])));
+    }
+    const double average = cropcost::rain_average(pre_value, prepre_value);
+    const auto net = static_cast<float>(static_cast<double>(total) - average);
+    const std::int32_t band = cropcost::tariff_band(net);
+    const cropcost::TariffTerms terms = cropcost::tariff_terms(band);
+    const double value = cropcost::tariff_value(net);
+    const std::int32_t cost = cropcost::compute_cost(net);
+
+    Text& text = answer;
+    text.clear();
+    text.add_number(total);
+    text.end();
+    text.add_number(average);
+    text.end();
+    text.add_number(net);
+    text.end();
+    text.add_number(static_cast<double>(net));
+    text.end();
+    text.add_number(band);
+    text.end();
+    text.add_number(terms.start);
+    text.end();
+    if (band < 4) {
+        text.add_number(cropcost::tariff_terms(band + 1).start);
+    }
+    text.end();
+    // (net - start) x factor + base, without the parts that change nothing:
+    // a start of 0, a factor of 1, a base of 0.
+    const bool parenthesised = terms.start != 0.0 && terms.factor != 1.0;
+    if (parenthesised) {
+        text.add("(");
+    }
+    text.add_number(static_cast<double>(net));
+    if (terms.start != 0.0) {
+        text.add(" \u2212 ");
+        text.add_number(terms.start);
+    }
+    if (parenthesised) {
+        text.add(")");
+    }
+    if (terms.factor != 1.0) {
+        text.add(" \u00d7 ");
+        text.add_number(terms.factor);
+    }
+    if (terms.base != 0.0) {
+        text.add(" + ");
+        text.add_number(terms.base);
+    }
+    text.end();
+    text.add_number(value);
+    text.end();
+    text.add_number(cost);
+    text.end();
+    if (std::isnan(value)) {
+        text.add("nan");
+    } else if (std::trunc(value) == static_cast<double>(cost)) {
+        text.add("whole");
+    } else {
+        text.add(value > 0.0 ? "above" : "below");
+    }
+    return text.finish();
+}
