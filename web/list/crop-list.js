@@ -386,6 +386,9 @@ export class CropList {
     if (waiting) {
       this.stale = false;
       this.costOutput.textContent = `cost: waiting for ${waiting}`;
+      // Nothing is being worked out now: no old cost is shown, faded or busy.
+      this.costOutput.removeAttribute('aria-busy');
+      this.costOutput.classList.remove('working');
       this.costOutput.classList.add('waiting');
       this.chart.mark(null);
       this.explain(null, 'waiting');

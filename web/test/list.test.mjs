@@ -437,6 +437,8 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForP
   }
 
   it('the crop list on a phone: the cost bar and the row buttons in view above the field being typed in, the keyboard up or not', async (t) => {
+    // The height asked for, not what the earlier cases' downloads left.
+    await b.clearDownloads();
     await toList();
     const list = { pre: '1', prepre: '2', crops: Array.from({ length: 40 }, (_, i) => [i * 3 - 50, 'abc'[i % 3]]) };
     const path = join(scratch, 'forty.txt');
@@ -952,6 +954,9 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
 
   it('the crop list: two tabs of the page show each other\'s changes and never write over each other', async () => {
     const s = await fresh();
+    // The height asked for, not what the earlier cases' downloads left: the
+    // fields are tapped clear of the cost bar.
+    await b.clearDownloads();
     await catchDownloads();
     const small = { pre: '1', prepre: '2', crops: [[3, 'a'], [4, 'b']] };
     await typeList(small);

@@ -187,7 +187,7 @@ inEveryEngine(({ engine, b, server, visit, text, screen, status, disabled, waitF
         const found = await b.evaluate(async () => {
           const result = await window.axe.run(document, { resultTypes: ['violations'] });
           return result.violations.map(({ id, help, nodes }) =>
-            `${id} (${help}): ${nodes.map((node) => node.target.join(' ')).join(', ')}`);
+            `${id} (${help}): ${nodes.map((node) => `${node.target.join(' ')}${node.any?.[0]?.message ? ` (${node.any[0].message})` : ''}`).join(', ')}`);
         });
         assert.deepEqual(found, [], `axe in the ${view}, ${scheme}`);
       }
