@@ -416,8 +416,8 @@ export class CropList {
 
   // A kind tapped: while the person was typing in that crop (the keyboard
   // in its size or kind) on to the next crop's size, as Next from its kind
-  // goes; a tap on another crop's kind corrects that one, and the keyboard
-  // stays off the fields.
+  // goes; a tap on another crop's kind corrects that one alone, and puts
+  // the keyboard in no field.
   chosen(i, entering) {
     if (entering) {
       this.next(i);
