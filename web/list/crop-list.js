@@ -44,6 +44,8 @@ export class CropList {
       remove: get('remove-crop'), download: get('download-input'), share: get('share-list'), clear: get('clear-list'),
     };
     this.fileInput = get('open-list');
+    this.goForm = get('go-form');
+    this.goField = get('go-to-crop');
     this.chart = new TariffChart(get('tariff-chart'), get('band'));
     this.costBar = new CostBar(document, get('cost-bar'));
     this.costSaid = new CostSaid(this.costOutput, get('cost-said'));
@@ -72,6 +74,7 @@ export class CropList {
       kind: (i, value) => this.setKind(i, value),
       focus: (i) => this.select(i),
       enter: (i) => this.next(i),
+      chosen: (i, entering) => this.chosen(i, entering),
     });
     this.listen();
   }
@@ -94,6 +97,10 @@ export class CropList {
     b.down.addEventListener('click', () => this.move(this.current, 1));
     b.remove.addEventListener('click', () => this.remove(this.current));
     b.clear.addEventListener('click', () => this.clear());
+    this.goForm.addEventListener('submit', (event) => {
+      event.preventDefault();
+      this.goTo(this.goField.value);
+    });
     b.download.addEventListener('click', () => this.download());
     b.share.addEventListener('click', () => this.share());
     this.undoButton.addEventListener('click', () => this.undoLast());
@@ -515,7 +522,34 @@ export class CropList {
     }
   }
 
-  // Enter: on to the next crop's size, adding a crop after the last.
+  // A kind tapped: while the person was typing in that crop (the keyboard
+  // in its size or kind) on to the next crop's size, as Next from its kind
+  // goes; a tap on another crop's kind corrects that one alone, and puts
+  // the keyboard in no field.
+  chosen(i, entering) {
+    if (entering) {
+      this.next(i);
+    } else {
+      this.select(i);
+    }
+  }
+
+  // Crop n as typed in the Go to crop field, in view with the keyboard in
+  // its size: the person is about to type there.
+  goTo(text) {
+    const typed = text.replace(/[\s,]/g, '');
+    const n = /^\d+$/.test(typed) ? Number(typed) : NaN;
+    if (!(n >= 1 && n <= this.list.count)) {
+      this.say(this.list.count === 0 ? 'There are no crops yet to go to.' :
+        `There is no crop ${text.trim() || 'of that number'}: the crops are 1 to ${amount(this.list.count)}.`);
+      return;
+    }
+    this.rows.focus(n - 1);
+    // A size typed there replaces the one it had, as a kind's does.
+    this.rows.element(n - 1)?.querySelector('.size').select();
+  }
+
+  // Enter on a kind: on to the next crop's size, adding a crop after the last.
   next(i) {
     if (i + 1 >= this.list.count) {
       this.add(this.list.count);
@@ -524,13 +558,16 @@ export class CropList {
     }
   }
 
-  // A crop at `at`, its fields empty, with the keyboard in it.
+  // A crop at `at`, its size empty and its kind the one above's, with the
+  // keyboard in its size.
   add(at) {
     if (this.loading) {
       return;
     }
-    this.edit(['insertBlank', at]);
-    this.edited(at);
+    this.edit(['add', at]);
+    this.current = at;
+    this.changed();
+    this.rows.focus(at);
   }
 
   duplicate(i) {
@@ -539,7 +576,7 @@ export class CropList {
     }
     this.undoable(`Duplicated crop ${amount(i + 1)} as crop ${amount(i + 2)}.`);
     this.edit(['duplicate', i]);
-    this.edited(i + 1);
+    this.actedOn(i + 1);
   }
 
   // The list as it is before an edit of a row button, kept for Undo and
@@ -559,11 +596,8 @@ export class CropList {
     }
     this.undoable(`Removed crop ${amount(i + 1)}.`);
     this.edit(['remove', i]);
-    this.current = Math.min(i, this.list.count - 1);
-    this.changed();
-    if (this.current >= 0) {
-      this.rows.focus(this.current);
-    } else {
+    this.actedOn(Math.min(i, this.list.count - 1));
+    if (this.current < 0) {
       this.buttons.add.focus();
     }
   }
@@ -579,21 +613,24 @@ export class CropList {
     }
     this.undoable(`Moved crop ${amount(i + 1)} ${by < 0 ? 'up' : 'down'} to crop ${amount(j + 1)}.`);
     this.edit(['swap', i, j]);
-    this.current = j;
-    this.changed();
-    this.rows.reveal(j);
-    // The keyboard stays on the button, to move the crop on, while it can.
+    this.actedOn(j);
+    // The keyboard stays on the button, to move the crop on, while it can;
+    // at the list's end, on the one that moves it back.
     const button = by < 0 ? this.buttons.up : this.buttons.down;
     if (button.disabled) {
-      this.rows.focus(j);
+      (by < 0 ? this.buttons.down : this.buttons.up).focus();
     }
   }
 
-  // Crop `at` is new: it is the current one, with the keyboard in its size.
-  edited(at) {
+  // After a row button: crop `at` is the current one, in view, and the
+  // keyboard stays on the button (or the list), not in a field, where a
+  // phone would raise its keyboard over the list for nothing typed.
+  actedOn(at) {
     this.current = at;
     this.changed();
-    this.rows.focus(at);
+    if (at >= 0) {
+      this.rows.reveal(at);
+    }
   }
 
   // Replaces the whole list, and offers to undo it.
@@ -612,7 +649,6 @@ export class CropList {
 
   clear() {
     this.replace(new EditedList(), 'The list is cleared.');
-    this.pre.focus();
   }
 
   // A list replaced whole is kept whole, with the one before it for Undo.
@@ -644,11 +680,12 @@ export class CropList {
     this.offer.hidden = true;
     this.say('The list is back as it was.');
     this.changed({ outside: true });
+    // The Undo button is gone with the offer: the keyboard goes to the
+    // list, with the crop it was on in view.
     if (this.current >= 0) {
-      this.rows.focus(this.current);
-    } else {
-      this.pre.focus();
+      this.rows.reveal(this.current);
     }
+    this.rows.box.focus({ preventScroll: true });
   }
 
   // A file of input: the list, if it reads as one; else which line does not,

@@ -6,6 +6,7 @@
 import { kindName, kindProblem, rainProblem, readSize } from '../program/list-input.js';
 
 const ROOM = 64;
+const KIND_HINTS = new Map([[0x41, 'A is another kind, not apple: apple is a'], [0x42, 'B is another kind, not banana: banana is b']]);
 
 function grown(target, source) {
   target.set(source.subarray(0, Math.min(source.length, target.length)));
@@ -27,7 +28,8 @@ export class EditedList {
   }
 
   // What crop i's fields show: their texts, why each is no value (or
-  // null), and the kind's name.
+  // null), the kind's name, and a hint where a kind is one the person may
+  // not mean (A for apple: the program takes only a).
   row(i) {
     const sizeDraft = this.drafts.get(`size ${i}`);
     const kindDraft = this.drafts.get(`kind ${i}`);
@@ -38,6 +40,7 @@ export class EditedList {
       kind: kindDraft ?? String.fromCharCode(kind),
       kindName: kindDraft === undefined ? kindName(kind) : '',
       kindWhy: kindDraft === undefined ? null : kindProblem(kindDraft),
+      kindHint: kindDraft === undefined ? KIND_HINTS.get(kind) ?? null : null,
     };
   }
 
@@ -96,6 +99,8 @@ export class EditedList {
       this.setKind(args[0], args[1]);
     } else if (what === 'insertBlank' && crop(args[0], this.count + 1)) {
       this.insertBlank(args[0]);
+    } else if (what === 'add' && crop(args[0], this.count + 1)) {
+      this.add(args[0]);
     } else if (what === 'duplicate' && crop(args[0])) {
       this.duplicate(args[0]);
     } else if (what === 'remove' && crop(args[0])) {
@@ -168,9 +173,22 @@ export class EditedList {
     }
   }
 
-  // A crop with both fields empty, waiting for them.
+  // A crop with both fields empty, waiting for them (the edit of an
+  // earlier release's Add, still read from its journal).
   insertBlank(at) {
     this.insert(at, 0, 0x61, [['size', ''], ['kind', '']]);
+  }
+
+  // A crop waiting for its size, of the kind of the crop above it (as its
+  // field shows it, a text that is no kind yet too): a list's kinds mostly
+  // run on. The first crop of a list waits for its kind: none is assumed.
+  add(at) {
+    if (at === 0) {
+      this.insertBlank(at);
+      return;
+    }
+    const draft = this.drafts.get(`kind ${at - 1}`);
+    this.insert(at, 0, this.kinds[at - 1], draft === undefined ? [['size', '']] : [['size', ''], ['kind', draft]]);
   }
 
   duplicate(i) {

@@ -9,8 +9,9 @@ const BEYOND = 4;
 
 export class ListRows {
   // `view` gives what a row shows: view.count, view.row(i) as
-  // { size, sizeWhy, kind, kindName, kindWhy }, the fields' texts, why each
-  // is no value (or null) and the kind's name; `events` the handlers for a
+  // { size, sizeWhy, kind, kindName, kindWhy, kindHint }, the fields' texts,
+  // why each is no value (or null), the kind's name and what a kind that
+  // may be a slip means (or null); `events` the handlers for a
   // row's fields, each called with the row's index.
   constructor(document, box, events) {
     this.document = document;
@@ -159,24 +160,53 @@ export class ListRows {
     row.className = 'crop';
     row.setAttribute('role', 'listitem');
     this.made = (this.made ?? 0) + 1;
+    // apple and banana by a tap; any other kind is typed in the letter
+    // field, which takes a and b too. The taps are out of the Tab order,
+    // which stays size, kind, next crop: from a keyboard the letter is the
+    // quicker way.
     row.innerHTML = '<span class="number"></span><input class="size" type="text" inputmode="numeric" ' +
-      'autocomplete="off" spellcheck="false" enterkeyhint="next"><input class="kind" type="text" ' +
-      'autocomplete="off" autocapitalize="off" spellcheck="false" enterkeyhint="next">' +
-      `<span class="kind-name" id="crop-kind-${this.made}"></span><span class="why" id="crop-why-${this.made}"></span>`;
+      'autocomplete="off" spellcheck="false" enterkeyhint="next">' +
+      '<button class="choice" type="button" tabindex="-1" data-kind="a">apple</button>' +
+      '<button class="choice" type="button" tabindex="-1" data-kind="b">banana</button>' +
+      '<input class="kind" type="text" autocomplete="off" autocapitalize="off" spellcheck="false" enterkeyhint="next">' +
+      `<span class="kind-name visually-hidden" id="crop-kind-${this.made}"></span><span class="why" id="crop-why-${this.made}"></span>`;
     const index = () => Number(row.dataset.index);
-    const [, size, kind] = row.children;
+    const size = row.querySelector('.size');
+    const kind = row.querySelector('.kind');
     size.addEventListener('input', () => this.events.size(index(), size.value));
     kind.addEventListener('input', () => this.events.kind(index(), kind.value));
     // A kind is one letter: a new one typed replaces it.
     kind.addEventListener('focus', () => kind.select());
+    const typing = () => row.contains(this.document.activeElement) && this.document.activeElement.tagName === 'INPUT';
+    for (const choice of row.querySelectorAll('.choice')) {
+      // A tap while the keyboard is in this crop's fields leaves it there,
+      // rather than drop the phone's keyboard only to raise it again in
+      // the next crop's size.
+      choice.addEventListener('mousedown', (event) => {
+        if (typing()) {
+          event.preventDefault();
+        }
+      });
+      choice.addEventListener('click', () => {
+        const entering = typing();
+        kind.value = choice.dataset.kind;
+        this.events.kind(index(), kind.value);
+        this.events.chosen(index(), entering);
+      });
+    }
     for (const field of [size, kind]) {
       field.addEventListener('focus', () => this.events.focus(index()));
-      // Enter goes on to the next crop; the arrows up and down to the same
+      // Enter (a phone's Next) goes on from a size to its kind, and from a
+      // kind to the next crop's size; the arrows up and down to the same
       // field of the crop above or below, as in a table.
       field.addEventListener('keydown', (event) => {
         if (event.key === 'Enter') {
           event.preventDefault();
-          this.events.enter(index());
+          if (field === size) {
+            kind.focus();
+          } else {
+            this.events.enter(index());
+          }
         } else if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && !event.altKey) {
           const to = index() + (event.key === 'ArrowUp' ? -1 : 1);
           if (to >= 0 && to < this.count) {
@@ -195,10 +225,14 @@ export class ListRows {
     row.dataset.index = i;
     row.setAttribute('aria-posinset', n);
     row.setAttribute('aria-setsize', this.count);
-    const [number, size, kind, name, why] = row.children;
+    const [number, size, kind, name, why] = ['.number', '.size', '.kind', '.kind-name', '.why'].map((s) => row.querySelector(s));
     number.textContent = n;
     size.setAttribute('aria-label', `Size of crop ${n}`);
     kind.setAttribute('aria-label', `Kind of crop ${n}`);
+    for (const choice of row.querySelectorAll('.choice')) {
+      choice.setAttribute('aria-label', `Crop ${n}: ${choice.textContent}`);
+      choice.setAttribute('aria-pressed', shown.kind === choice.dataset.kind ? 'true' : 'false');
+    }
     const active = this.document.activeElement;
     // What is being typed stays as typed (the list may write a value
     // otherwise: 07 as 7), unless the list was changed from elsewhere.
@@ -210,7 +244,9 @@ export class ListRows {
     name.textContent = shown.kindName;
     size.setAttribute('aria-invalid', shown.sizeWhy ? 'true' : 'false');
     kind.setAttribute('aria-invalid', shown.kindWhy ? 'true' : 'false');
-    why.textContent = shown.sizeWhy ? `Size: ${shown.sizeWhy}.` : shown.kindWhy ? `Kind: ${shown.kindWhy}.` : '';
+    // A hint is said where nothing is wrong: the cost is still shown.
+    why.textContent = shown.sizeWhy ? `Size: ${shown.sizeWhy}.` : shown.kindWhy ? `Kind: ${shown.kindWhy}.` :
+      shown.kindHint ? `Kind: ${shown.kindHint}.` : '';
     size.setAttribute('aria-describedby', why.id);
     kind.setAttribute('aria-describedby', `${name.id} ${why.id}`);
   }

@@ -353,7 +353,8 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForP
     await b.viewport(360, 740);
     const overflow = await b.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(overflow <= 0, `the page is ${overflow} px wider than the screen`);
-    for (const control of ['#to-list', '#to-console', '#pre', '#prepre', row(0, 'size'), row(0, 'kind'), '#add-crop', '#duplicate-crop',
+    for (const control of ['#to-list', '#to-console', '#pre', '#prepre', '#go-to-crop', '#go-crop', row(0, 'size'),
+      row(0, 'choice[data-kind="a"]'), row(0, 'choice[data-kind="b"]'), row(0, 'kind'), '#add-crop', '#duplicate-crop',
       '#move-up', '#move-down', '#remove-crop', '#download-input', '#share-list', 'label[for=open-list]', '#clear-list']) {
       const box = await b.evaluate((s) => {
         const element = document.querySelector(s);
@@ -362,16 +363,16 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForP
         const hit = document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
         return {
           left, right, width: window.innerWidth, height: bottom - top, font: parseFloat(getComputedStyle(element).fontSize),
-          mode: element.getAttribute('inputmode'), hit: hit && (element.contains(hit) ? s : hit.outerHTML.slice(0, 80)),
+          mode: element.getAttribute('inputmode'), field: element.tagName === 'INPUT', hit: hit && (element.contains(hit) ? s : hit.outerHTML.slice(0, 80)),
         };
       }, control);
       assert.ok(box.left >= 0 && box.right <= box.width, `${control} is within the width`);
       assert.equal(box.hit, control, `a tap at the middle of ${control} reaches it`);
       assert.ok(box.height >= 48 && box.right - box.left >= 48, `${control} is ${box.right - box.left} by ${box.height} px, less than a thumb's 48`);
-      if (/pre|size|kind/.test(control)) {
+      if (box.field) {
         assert.ok(box.font >= 16, `${control}'s text is ${box.font} px: a phone zooms in on focus`);
       }
-      if (/pre|size/.test(control)) {
+      if (/pre|size|go-to/.test(control)) {
         assert.ok(['numeric', 'decimal'].includes(box.mode), `${control} asks for a number pad`);
       }
     }
@@ -872,14 +873,17 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     assert.equal(await keptList(), '6 8 2', 'the kept list is as it was');
   });
 
+  // The page on a server of its own with the scroll bar's range made
+  // 20,000 px, so that 1,000 crops are a list taller than its element may
+  // be, as a million are.
+  const freshWithShortSpace = () => fresh({ rewrite: { '/list/list-rows.js': (source) => {
+    const changed = source.replace(/^const SPACE_LIMIT = .*;$/m, 'const SPACE_LIMIT = 20_000;');
+    assert.notEqual(changed, source, 'list-rows.js sets SPACE_LIMIT');
+    return changed;
+  } } });
+
   it('the crop list: small scrolls go row by row from the middle of a long list to either end', async () => {
-    // The scroll bar's range made 20,000 px, so that 1,000 crops are a list
-    // taller than its element may be, as a million are.
-    await fresh({ rewrite: { '/list/list-rows.js': (source) => {
-      const changed = source.replace(/^const SPACE_LIMIT = .*;$/m, 'const SPACE_LIMIT = 20_000;');
-      assert.notEqual(changed, source, 'list-rows.js sets SPACE_LIMIT');
-      return changed;
-    } } });
+    await freshWithShortSpace();
     await toList();
     const count = 1000;
     const path = join(scratch, 'thousand.txt');
@@ -1011,11 +1015,12 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     await b.type('b');
     list.crops.splice(2, 0, [25, 'b']);
     await showsList(list, 'after Add and a crop typed');
-    // Remove crop 3: the keyboard on the crop that took its place, and a
-    // second Remove removes that one.
+    // Remove crop 3: the keyboard stays on Remove, which now names the crop
+    // that took its place, and a second Remove removes that one.
     await focusField(row(2, 'size'));
     await b.click('#remove-crop');
     list.crops.splice(2, 1);
+    assert.equal(await focusedField(), 'remove-crop', 'the keyboard after Remove');
     await showsList(list, 'after Remove');
     assert.equal(await text('#remove-crop'), 'Remove crop 3', 'Remove names the crop now third');
     await b.click('#remove-crop');
@@ -1059,6 +1064,127 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     await b.press('Tab');
     await b.type('c');
     await showsList({ ...fromFile, crops: [...fromFile.crops, [9, 'c']] }, 'after a crop added to a file\'s list');
+  });
+
+  // The element holding the keyboard: a crop's field as focusedField has
+  // it, and whether it is a text field (where a phone raises its keyboard).
+  const typingIn = () => b.evaluate(() => document.activeElement?.tagName === 'INPUT');
+
+  it('the crop list by thumb: Next goes size, kind, next crop, a new crop takes the kind above, a kind is one tap, and A is hinted', async () => {
+    await catchDownloads();
+    await toList();
+    await b.click('#clear-list');
+    await retype('#pre', '2');
+    await retype('#prepre', '3');
+    // The first crop of a list: no kind assumed, and the cost waits for it.
+    await b.click('#add-crop');
+    assert.equal(await focusedField(), '0 size', 'the keyboard after Add');
+    await b.type('3');
+    await b.waitFor(() => document.getElementById('list-cost').textContent === 'cost: waiting for crop 1\'s kind (it is empty)');
+    // Next: size, kind, the next crop's size (added after the last), which
+    // starts with the kind above.
+    const list = { pre: '2', prepre: '3', crops: [] };
+    for (const [i, size, kind] of [[0, '3', 'b'], [1, '40', null], [2, '5', 'Z'], [3, '-6', null]]) {
+      if (i > 0) {
+        await b.type(size);
+      }
+      await b.press('Enter');
+      assert.equal(await focusedField(), `${i} kind`, `Next from crop ${i + 1}'s size`);
+      if (kind) {
+        await b.type(kind);
+      }
+      list.crops.push([Number(size), kind ?? list.crops.at(-1)[1]]);
+      await b.press('Enter');
+      assert.equal(await focusedField(), `${i + 1} size`, `Next from crop ${i + 1}'s kind`);
+      assert.equal(await b.evaluate((k) => document.querySelector(k).value, row(i + 1, 'kind')), list.crops.at(-1)[1],
+        `crop ${i + 2} starts with crop ${i + 1}'s kind`);
+    }
+    assert.equal(await text('#crops-count'), '5 crops', 'Next after the last crop adds one');
+    // A tap on a kind while typing in its crop: the kind, and on to the
+    // next crop's size.
+    await b.type('7');
+    await b.click(row(4, 'choice[data-kind="a"]'));
+    list.crops.push([7, 'a']);
+    assert.equal(await focusedField(), '5 size', 'a tap on crop 5\'s apple goes on to crop 6\'s size');
+    await b.type('8');
+    await b.click(row(5, 'choice[data-kind="b"]'));
+    list.crops.push([8, 'b']);
+    await b.type('9');
+    list.crops.push([9, 'b']);
+    // A tap on another crop's kind, once the page is still (the cost
+    // shown): that one corrected, and the keyboard out of the fields.
+    await waitForListCost(nativeCost(listText(list)));
+    await b.click(row(2, 'choice[data-kind="a"]'));
+    list.crops[2][1] = 'a';
+    assert.equal(await typingIn(), false, 'the keyboard after a tap on another crop\'s kind');
+    assert.equal(await text('#remove-crop'), 'Remove crop 3', 'the crop tapped is the one the row buttons act on');
+    await showsList(list, 'typed with Next and taps');
+    assert.deepEqual(await b.evaluate((k) => [...document.querySelectorAll(k)].map((e) => `${e.getAttribute('aria-label')} ${e.getAttribute('aria-pressed')}`),
+      row(2, 'choice')), ['Crop 3: apple true', 'Crop 3: banana false'], 'the taps are named for their crop, and the kind pressed');
+    // A and B are kinds of their own to the program: the field says what
+    // apple and banana are, and the cost is shown.
+    for (const [letter, hint] of [['A', /^Kind: A is another kind, not apple: apple is a\.$/], ['B', /^Kind: B is another kind, not banana: banana is b\.$/]]) {
+      await retype(row(1, 'kind'), letter);
+      list.crops[1][1] = letter;
+      await showsList(list, `with crop 2's kind ${letter}`);
+      const said = await b.evaluate((k) => document.querySelector(k).getAttribute('aria-describedby').split(' ')
+        .map((id) => document.getElementById(id).textContent).join(' '), row(1, 'kind'));
+      assert.match(said.replace(/^other \([AB]\) /, ''), hint, `the hint for ${letter}`);
+      assert.equal(await b.evaluate((k) => document.querySelector(k).getAttribute('aria-invalid'), row(1, 'kind')), 'false', `${letter} is a kind`);
+    }
+  });
+
+  it('the crop list: after Clear, Undo, Remove, Duplicate and Move the keyboard is on a button or the list, never in a field', async () => {
+    await catchDownloads();
+    const list = { pre: '1', prepre: '2', crops: [[10, 'a'], [20, 'b'], [30, 'c']] };
+    await typeList(list);
+    await showsList(list, 'as typed');
+    // The crop focused first (none in a cleared list), then the button; at
+    // the list's end, Move down leaves the keyboard on Move up.
+    for (const [at, button, on] of [[1, '#remove-crop', 'remove-crop'], [1, '#undo-list', 'crops'], [1, '#duplicate-crop', 'duplicate-crop'],
+      [1, '#move-down', 'move-down'], [2, '#move-down', 'move-up'], [2, '#undo-list', 'crops'], [1, '#clear-list', 'clear-list'],
+      [null, '#undo-list', 'crops']]) {
+      if (at !== null) {
+        await focusField(row(at, 'size'));
+      }
+      await b.click(button);
+      await b.waitFor((id) => document.activeElement?.id === id, on, 5_000).catch(() => {});
+      assert.equal(await typingIn(), false, `the keyboard in a field after ${button}`);
+      assert.equal(await focusedField(), on, `the keyboard after ${button}`);
+    }
+    await showsList({ ...list, crops: [[10, 'a'], [20, 'b'], [20, 'b'], [30, 'c']] }, 'after Undo of the Clear');
+  });
+
+  it('the crop list: Go to crop brings crop N of a long list into view with the keyboard in its size', async () => {
+    await freshWithShortSpace();
+    await toList();
+    await catchDownloads();
+    const list = { pre: '1', prepre: '1', crops: Array.from({ length: 1000 }, (_, i) => [i, 'ab'[i % 2]]) };
+    const path = join(scratch, 'go-to.txt');
+    writeFileSync(path, listText(list));
+    await b.setFile('#open-list', path);
+    await waitForListCost(nativeCost(listText(list)));
+    const inView = (i) => b.evaluate((k) => {
+      const box = document.getElementById('crops').getBoundingClientRect();
+      const { top, bottom } = document.querySelector(k).getBoundingClientRect();
+      return top >= box.top - 1 && bottom <= box.bottom + 1;
+    }, row(i, 'size'));
+    for (const [n, go] of [[750, 'Enter'], [3, '#go-crop'], [1000, 'Enter'], [501, '#go-crop']]) {
+      await retype('#go-to-crop', String(n));
+      await (go === 'Enter' ? b.press('Enter') : b.click(go));
+      assert.equal(await focusedField(), `${n - 1} size`, `the keyboard after Go to crop ${n}`);
+      assert.ok(await inView(n - 1), `crop ${n} is in view`);
+      assert.equal(await text('#remove-crop'), `Remove crop ${n.toLocaleString('en')}`, 'the row buttons act on it');
+      await b.type(String(n * 7));
+      list.crops[n - 1][0] = n * 7;
+    }
+    await showsList(list, 'after sizes typed at crops gone to');
+    for (const typed of ['1001', '0', 'x']) {
+      await retype('#go-to-crop', typed);
+      await b.press('Enter');
+      assert.match(await text('#list-status'), new RegExp(`^There is no crop ${typed}: the crops are 1 to 1,000\\.$`));
+      assert.equal(await focusedField(), 'go-to-crop', `the keyboard stays in Go to crop after ${typed}`);
+    }
   });
 
   it('the crop list: a cost on a band\'s edge is named in the band it starts, and the chart\'s costs are the program\'s', async () => {

@@ -6,11 +6,13 @@
 // memory over the endless run. For the crop list: the time from a key to the
 // cost it changes and to its being kept (in the journal, and the whole list
 // written), at 1,000 crops and at a million, a million-crop file's
-// opening, the memory it takes, and the page's thread meanwhile. Then
-// Lighthouse's performance score.
+// opening, the memory it takes, and the page's thread meanwhile. The
+// touches (taps and keys) a person makes to enter the same forty crops in
+// each view, driven through the page. Then Lighthouse's performance score.
 //
 //   CROPCOST_ENGINES, CROPCOST_PAGE, CROPCOST_GENERATE  as for the test
-//   CROPCOST_MEASURE          what to measure: console, list or both (console,list)
+//   CROPCOST_MEASURE          what to measure: console, list, entry, or some of
+//                             them comma-separated (console,list,entry)
 //   CROPCOST_FILE_CROPS       the big file's crops (10000000)
 //   CROPCOST_ENDLESS_SECONDS  how long the endless run is watched (30)
 //   CROPCOST_ENDING_CROPS     the crops of the run watched to its end (3000000)
@@ -21,6 +23,7 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { engines, launch, memorySizes } from './browsers.mjs';
+import { seeded } from './random.mjs';
 import { serve } from './server.mjs';
 
 const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
@@ -31,7 +34,7 @@ const fileCrops = Number(process.env.CROPCOST_FILE_CROPS ?? 10_000_000);
 const endlessSeconds = Number(process.env.CROPCOST_ENDLESS_SECONDS ?? 30);
 const endingCrops = Number(process.env.CROPCOST_ENDING_CROPS ?? 3_000_000);
 const selected = (process.env.CROPCOST_ENGINES ?? engines.join(',')).split(',').filter(Boolean);
-const parts = (process.env.CROPCOST_MEASURE ?? 'console,list').split(',');
+const parts = (process.env.CROPCOST_MEASURE ?? 'console,list,entry').split(',');
 const scratch = mkdtempSync(join(tmpdir(), 'cropcost-measure-'));
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 const mb = (bytes) => `${Math.round(bytes / 2 ** 20)} MB`;
@@ -200,11 +203,107 @@ async function measureList(b, server, engine) {
   await b.click('#clear-list');
 }
 
+// Forty crops as a person has them on paper: sizes of 1 to 3 digits, kinds
+// in runs (mostly apple, then banana, a few of another kind).
+function paperList() {
+  const random = seeded(20261219);
+  const kinds = [...'a'.repeat(14), ...'b'.repeat(10), ...'cc', ...'a'.repeat(8), ...'bbb', 'z', ...'aa'];
+  const crops = kinds.map((kind) => {
+    const digits = 1 + Math.floor(random() * 3);
+    return [10 ** (digits - 1) + Math.floor(random() * 9 * 10 ** (digits - 1)), kind];
+  });
+  return { pre: '7.7', prepre: '0.3', crops };
+}
+
+// Each tap and key a person makes, counted as it is made through the page.
+function touching(b) {
+  const counted = { taps: 0, keys: 0 };
+  return {
+    counted,
+    tap: (selector) => {
+      counted.taps += 1;
+      return b.click(selector);
+    },
+    type: (text) => {
+      counted.keys += text.length;
+      return b.type(text);
+    },
+    press: (key) => {
+      counted.keys += 1;
+      return b.press(key);
+    },
+  };
+}
+const touches = ({ taps, keys }) => `${taps + keys} (${taps} tap${taps === 1 ? '' : 's'}, ${keys} keys)`;
+
+// The same list entered in the console (a tap on its answer field, then the
+// count and rain line and a "size kind" line for each crop, each with
+// Enter) and in the crop list (the rain fields, Add, then each crop's size
+// and its kind: a tap on apple or banana, which goes on to the next crop;
+// another kind by Next, its letter and Next; the last crop's kind, where it
+// is the one above's, as it starts).
+async function measureEntry(b, server, engine) {
+  const list = paperList();
+  await b.goto(`${server.origin}/#console`);
+  await waitForStatus(b, /^Waiting for your answer/);
+  const inConsole = touching(b);
+  await inConsole.tap('#line');
+  for (const line of [`${list.crops.length} ${list.pre} ${list.prepre}`, ...list.crops.map(([size, kind]) => `${size} ${kind}`)]) {
+    await inConsole.type(line);
+    await inConsole.press('Enter');
+    await waitForStatus(b, /^(Waiting for your answer|Finished)/);
+  }
+  await waitForStatus(b, /^Finished/);
+  const consoleCost = await b.evaluate(() => /cost=-?\d+/.exec(document.getElementById('screen').textContent)?.[0] ?? null);
+
+  await b.goto(`${server.origin}/#list`);
+  await b.waitFor(() => !/^(…|cost: reading)/.test(document.getElementById('list-cost').textContent), null, 30_000);
+  // A list left by an earlier run is cleared first, uncounted.
+  await b.click('#clear-list');
+  const inList = touching(b);
+  const row = (i, what) => `#crops .crop[data-index="${i}"]:not([hidden]) ${what}`;
+  await inList.tap('#pre');
+  await inList.type(list.pre);
+  await inList.tap('#prepre');
+  await inList.type(list.prepre);
+  await inList.tap('#add-crop');
+  for (const [i, [size, kind]] of list.crops.entries()) {
+    await b.waitFor((s) => document.activeElement === document.querySelector(s), row(i, '.size'));
+    await inList.type(String(size));
+    const last = i === list.crops.length - 1;
+    if (last && kind === list.crops[i - 1]?.[1]) {
+      continue;
+    }
+    if (!last && (kind === 'a' || kind === 'b')) {
+      await inList.tap(row(i, `.choice[data-kind="${kind}"]`));
+    } else {
+      await inList.press('Enter');
+      await inList.type(kind);
+      if (!last) {
+        await inList.press('Enter');
+      }
+    }
+  }
+  await b.waitFor(() => {
+    const cost = document.getElementById('list-cost');
+    return cost.textContent.startsWith('cost=') && !cost.hasAttribute('aria-busy');
+  }, null, 30_000);
+  const listCost = await b.evaluate(() => document.getElementById('list-cost').textContent);
+  const total = ({ taps, keys }) => taps + keys;
+  console.log(`${engine}: ${list.crops.length} crops entered by touch: the console ${touches(inConsole.counted)}, ` +
+    `the crop list ${touches(inList.counted)}: the list takes ${(total(inList.counted) / total(inConsole.counted)).toFixed(2)}× ` +
+    `the console's; costs ${consoleCost} and ${listCost}${consoleCost === listCost ? '' : ' (NOT THE SAME LIST)'}`);
+  await b.click('#clear-list');
+}
+
 for (const engine of selected) {
   const b = await launch(engine);
   const server = await serve(pageDir);
   try {
     console.log(`${engine}: ${b.version}`);
+    if (parts.includes('entry')) {
+      await measureEntry(b, server, engine);
+    }
     if (parts.includes('list')) {
       await measureList(b, server, engine);
     }
