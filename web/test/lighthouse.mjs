@@ -10,7 +10,7 @@
 //
 //   CROPCOST_PAGE   the page (build/wasi/page)
 //   CHROME_PATH     the browser (/usr/bin/chromium)
-//   CROPCOST_PAGE_BYTES  the most the page may transfer (320000)
+//   CROPCOST_PAGE_BYTES  the most the page may transfer (400000)
 //   CROPCOST_LIGHTHOUSE_REPORT  where the JSON report goes (a temporary file)
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -30,8 +30,12 @@ const pageDir = resolve(top, process.env.CROPCOST_PAGE ?? 'build/wasi/page');
 // worker, with that much more to keep before it takes over, took over after
 // a third worker had fetched its modules from the network (27 KB more in
 // #list). Both views measured 210 KB before, 273 KB (#console) and 301 KB
-// (#list) with it.
-const byteBudget = Number(process.env.CROPCOST_PAGE_BYTES ?? 320_000);
+// (#list) with it. 400,000 since the list's cost bar, thumb entry, Share and
+// light theme came: #console 294 KB, #list 323 KB and 351 KB in two runs of
+// one tree. Most of #list's spread is how many of its four workers fetch
+// the program/ modules (some 25 KB each, list-input.js five times) before
+// the service worker takes over, which varies from run to run.
+const byteBudget = Number(process.env.CROPCOST_PAGE_BYTES ?? 400_000);
 const shiftLimit = 0.01;
 const categories = ['performance', 'accessibility', 'best-practices', 'seo'];
 const asserted = ['accessibility', 'best-practices', 'seo'];
