@@ -370,7 +370,22 @@ export function inEveryEngine(defineCases) {
         const shown = document.getElementById('list-cost');
         return shown.textContent === e && !shown.hasAttribute('aria-busy');
       }, expected, timeout).catch(async (error) => {
-        throw new Error(`the list's cost is "${await listCost()}", not "${expected}" (${error.message})`);
+        // The fields beside it, and their own cost where every crop is in
+        // view: a cost that is theirs says the list typed is not the one the
+        // test meant, one that is not says the page showed another list's.
+        const shown = await b.evaluate(() => {
+          const cost = document.getElementById('list-cost');
+          const rows = [...document.querySelectorAll('#crops .crop:not([hidden])')]
+            .map((e) => [Number(e.dataset.index), e.querySelector('.size').value, e.querySelector('.kind').value]).sort(([x], [y]) => x - y);
+          return { cost: cost.textContent, busy: cost.hasAttribute('aria-busy'), pre: document.getElementById('pre').value,
+            prepre: document.getElementById('prepre').value, count: document.getElementById('crops-count').textContent, rows,
+            said: document.getElementById('list-status').textContent };
+        });
+        const crops = shown.rows.map(([, size, kind]) => [size, kind]);
+        const whole = Number.parseInt(shown.count.replaceAll(',', ''), 10) === crops.length || (crops.length === 0 && /^No crops/.test(shown.count));
+        const fields = listText({ ...shown, crops }).trim().replaceAll('\n', ' / ');
+        throw new Error(`the list's cost is "${shown.cost}"${shown.busy ? ' (busy)' : ''}, not "${expected}", beside fields of ` +
+          `"${fields}"${whole ? `, whose cost is ${nativeCost(listText({ ...shown, crops }))}` : ` (${shown.count})`}, the list saying "${shown.said}" (${error.message})`);
       });
       async function toList() {
         await b.click('#to-list');
@@ -430,6 +445,11 @@ export function inEveryEngine(defineCases) {
       }
       // A list typed by keyboard alone into a cleared list: the rain values,
       // then for each crop its size, Tab, its kind, and Enter for the next.
+      // Each field is seen to hold the keyboard before it is typed in, as a
+      // person sees the cursor move. (Under a loaded machine's WebKit, Add a
+      // crop has left the keyboard on the page's body: typed blind, two crops
+      // became one holding the second's keys, whose cost, right for its
+      // fields, read as another list's.)
       async function typeList({ pre, prepre, crops }) {
         await toList();
         await b.click('#clear-list');
@@ -442,11 +462,18 @@ export function inEveryEngine(defineCases) {
           if (i > 0) {
             await b.press('Enter');
           }
+          await keyboardIn(row(i, 'size'), i > 0 ? `Enter after crop ${i}` : 'Add a crop');
           await b.type(String(size));
           await b.press('Tab');
+          await keyboardIn(row(i, 'kind'), `Tab from crop ${i + 1}'s size`);
           await b.type(kind);
         }
       }
+      const keyboardIn = (selector, after) => b.waitFor((s) => document.activeElement === document.querySelector(s), selector, 5_000)
+        .catch(async () => {
+          const e = await b.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? (document.activeElement?.id || document.activeElement?.tagName));
+          throw new Error(`${after} left the keyboard on ${e}, not in ${selector}`);
+        });
       // The list's downloads caught in the page, as Blobs, not saved.
       const catchDownloads = () => b.evaluate(() => {
         window.downloads = [];
