@@ -232,6 +232,12 @@ export class ListStore {
         this.version = next;
         this.writeJournal({ version: next, from: null, fromApplied: 0, edits: held });
         this.applied = held.length;
+        // Edits go to the journal again from this task on: one held until the
+        // lock is let go (a task or more later) would be in no journal, and a
+        // reload then would lose it.
+        if (this.held === held) {
+          this.held = null;
+        }
       });
     } finally {
       if (this.held === held) {

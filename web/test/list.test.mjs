@@ -956,6 +956,33 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     await showsList(list, 'after Clear, a reload and Undo');
   });
 
+  it('the crop list: a key typed just after a Clear is kept, however late the storage\'s lock is let go', async () => {
+    // The lock a replacement is written under let go a second after its
+    // work: a key in that time must reach the journal, as it does at any
+    // other time.
+    const s = await fresh({ rewrite: { '/list/list-store.js': (source) => {
+      const changed = source.replace('const locked = (work) => (navigator.locks ? navigator.locks.request(LOCK, work) : work());',
+        'const locked = async (work) => { const result = await (navigator.locks ? navigator.locks.request(LOCK, work) : work()); ' +
+        'await new Promise((done) => setTimeout(done, 1000)); return result; };');
+      assert.notEqual(changed, source, 'list-store.js has locked()');
+      return changed;
+    } } });
+    const list = { pre: '1', prepre: '2', crops: [[3, 'a'], [4, 'b']] };
+    await typeList(list);
+    await waitForListCost(nativeCost(listText(list)));
+    await b.click('#clear-list');
+    // The cleared list written, its lock not yet let go: a key then.
+    for (const until = Date.now() + 10_000; await keptList() !== '  0';) {
+      assert.ok(Date.now() < until, `the cleared list is kept (${await keptList()})`);
+      await pause(20);
+    }
+    await retype('#pre', '7');
+    await pause(1500);
+    await visit(`${s.origin}/`);
+    await toList();
+    assert.equal(await b.evaluate(() => document.getElementById('pre').value), '7', 'the key typed just after Clear, reloaded');
+  });
+
   it('the crop list: two tabs of the page show each other\'s changes and never write over each other', async () => {
     const s = await fresh();
     // The height asked for, not what the earlier cases' downloads left: the
