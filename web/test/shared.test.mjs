@@ -198,12 +198,21 @@ inEveryEngine(({ engine, b, server, visit, text, screen, status, disabled, waitF
     await answer('1 2 4');
     await audit('console');
     await toList();
+    // Each step seen done before the next, as a person sees it: the list
+    // cleared, then the keyboard in the new crop's size.
     await b.click('#clear-list');
+    await b.waitFor(() => document.getElementById('crops-count').textContent === 'No crops yet: add one.');
     await b.click('#add-crop');
+    await b.waitFor(() => document.activeElement?.getAttribute('aria-label') === 'Size of crop 1').catch(async (error) => {
+      const on = await b.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.tagName);
+      throw new Error(`Add a crop left the keyboard on ${on} (${error.message})`);
+    });
     await b.type('5.5');
     await b.press('Tab');
     await b.type('b');
-    await b.waitFor(() => /^cost: waiting for the rain value pre/.test(document.getElementById('list-cost').textContent));
+    await b.waitFor(() => /^cost: waiting for the rain value pre/.test(document.getElementById('list-cost').textContent)).catch(async (error) => {
+      throw new Error(`the cost line says "${await text('#list-cost')}", the count "${await text('#crops-count')}" (${error.message})`);
+    });
     await audit('list');
     await b.click('#to-console');
   });
