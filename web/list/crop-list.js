@@ -139,7 +139,30 @@ export class CropList {
         this.store.flush();
       }
     });
-    addEventListener('pagehide', () => this.store.flush());
+    addEventListener('pagehide', (event) => {
+      this.store.flush();
+      // A page kept in the back-forward cache is frozen with its workers,
+      // and a frozen worker never collects the program instances it ran
+      // (each holds a reservation of WebAssembly memory): a few such pages
+      // left Chromium none for a new page's program. The list's workers hold
+      // nothing the list cannot ask again, so they go, and new ones come
+      // when the page is shown again.
+      if (event.persisted) {
+        this.workers.release();
+        this.answers.clear();
+        this.stale = false;
+        this.downloading = false;
+      }
+    });
+    addEventListener('pageshow', (event) => {
+      if (event.persisted && this.started) {
+        this.workers.fresh();
+        if (!this.chart.costs) {
+          this.askTariff();
+        }
+        this.update();
+      }
+    });
   }
 
   // The list kept in the browser, if any, then the program: the first cost.

@@ -70,6 +70,16 @@ export class ProgramWorkers {
     return this.worker;
   }
 
+  // The worker and the spare ended, and no other started: fresh() starts
+  // them again.
+  release() {
+    this.worker?.terminate();
+    this.spare?.terminate();
+    this.worker = null;
+    this.spare = null;
+    this.pending = 0;
+  }
+
   // Work the worker answers with a message marked `answered`.
   send(message, transfer = []) {
     this.pending += 1;

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { inEveryEngine, batch, fileCrops, pause, runNative, scratch, sha256, shots } from './page-driver.mjs';
 import { seeded } from './random.mjs';
 
-inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForPrompt, save, focused, it, listCost, nativeCost, listText, waitForListCost, toList, focusField, retype, row, typeList, catchDownloads, fresh, reach }) => {
+inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForPrompt, save, focused, it, listCost, nativeCost, listText, waitForListCost, toList, focusField, retype, row, typeList, catchDownloads, fresh, reach, liveWorkers, server }) => {
   it('the crop list: a typed list gives the native cost, and corrections change it as the native program says', async () => {
     // Sizes of every sign and kinds of all three sorts, small enough that
     // the cost stays within the tariff's range: the extremes are the
@@ -981,6 +981,36 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     await visit(`${s.origin}/`);
     await toList();
     assert.equal(await b.evaluate(() => document.getElementById('pre').value), '7', 'the key typed just after Clear, reloaded');
+  });
+
+  it('the crop list lets its workers go while the page is kept in the back-forward cache, and takes new ones when it is shown again', async (t) => {
+    await fresh({}, 'list');
+    await toList();
+    const list = { pre: '1', prepre: '2', crops: [[3, 'a'], [4, 'b']] };
+    await typeList(list);
+    await waitForListCost(nativeCost(listText(list)));
+    const before = await liveWorkers();
+    // Once the list is kept (a page writing its storage is not kept in the
+    // cache), away to a page of another origin (one of this origin would want the
+    // workers' locks, and the browser drops a page whose locks are wanted),
+    // and back.
+    await pause(1000);
+    const away = await server();
+    await visit(`${away.origin}/#console`);
+    await waitForPrompt();
+    await b.evaluate(() => history.back());
+    await b.waitFor(() => !document.getElementById('list-view').hidden && document.getElementById('pre').value === '1', null, 30_000);
+    const after = await liveWorkers();
+    const kept = before.filter((name) => after.includes(name));
+    if (kept.length === 0) {
+      t.diagnostic(`${engine} loaded the page anew rather than keeping it`);
+    }
+    // The console's two workers may be the ones it had; the list's are new.
+    assert.ok(kept.length <= 2, `the list's workers lived on in the cache: ${kept.length} of ${before.length} workers kept`);
+    // And the list goes on with the new ones.
+    await retype(row(1, 'size'), '9');
+    list.crops[1] = [9, 'b'];
+    await waitForListCost(nativeCost(listText(list)));
   });
 
   it('the crop list: two tabs of the page show each other\'s changes and never write over each other', async () => {
