@@ -198,8 +198,11 @@ inEveryEngine(({ engine, b, server, visit, text, screen, status, disabled, waitF
     await answer('1 2 4');
     await audit('console');
     await toList();
-    // Each step seen done before the next, as a person sees it: the list
-    // cleared, then the keyboard in the new crop's size.
+    // Each step seen done before the next, as a person sees it: Clear
+    // brought into view clear of the cost bar (WebKit's driver may leave a
+    // button it scrolls to under the bar), the list cleared, then the
+    // keyboard in the new crop's size.
+    await b.evaluate(() => document.getElementById('clear-list').scrollIntoView({ block: 'center' }));
     await b.click('#clear-list');
     await b.waitFor(() => document.getElementById('crops-count').textContent === 'No crops yet: add one.');
     await b.click('#add-crop');
