@@ -444,6 +444,9 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForP
     // The height asked for, not what the earlier cases' downloads left.
     await b.clearDownloads();
     await toList();
+    // The page loaded anew: its program answering (the chart drawn) before
+    // a file is opened, as a file opened before then is to be opened again.
+    await b.waitFor(() => document.querySelector('#tariff-chart .curve') !== null, null, 30_000);
     const list = { pre: '1', prepre: '2', crops: Array.from({ length: 40 }, (_, i) => [i * 3 - 50, 'abc'[i % 3]]) };
     const path = join(scratch, 'forty.txt');
     writeFileSync(path, listText(list));

@@ -452,7 +452,11 @@ export function inEveryEngine(defineCases) {
       // fields, read as another list's.)
       async function typeList({ pre, prepre, crops }) {
         await toList();
+        // Clear in the middle of the view, clear of the cost bar, and the
+        // list seen cleared before anything is typed into it.
+        await b.evaluate(() => document.getElementById('clear-list').scrollIntoView({ block: 'center' }));
         await b.click('#clear-list');
+        await b.waitFor(() => document.getElementById('crops-count').textContent === 'No crops yet: add one.');
         await b.click('#pre');
         await b.type(pre);
         await b.click('#prepre');
