@@ -1331,7 +1331,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
         band: document.getElementById('cost-band').textContent,
         inLine: document.getElementById('cost-band').parentElement.classList.contains('cost-line') &&
           document.getElementById('cost-band').previousElementSibling?.id === 'list-cost',
-        after: document.getElementById('cost-explained').previousElementSibling?.id === 'cost-bar',
+        after: document.getElementById('cost-explained').previousElementSibling?.classList.contains('tariff'),
       }));
     };
     const followsCost = async (list, what) => {
@@ -1343,7 +1343,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
       assert.ok(whole, `${what}: the rule states a whole part: ${shown.lines.at(-1)}`);
       assert.equal(`cost=${whole[1]}`, cost, `${what}: the rule's whole part is the native cost`);
       assert.equal(`cost=${whole[1]}`, await listCost(), `${what}: the rule's whole part is the cost shown`);
-      assert.ok(shown.inLine && shown.after, `${what}: the band is on the cost's line, the explanation after the bar that holds it`);
+      assert.ok(shown.inLine && shown.after, `${what}: the band is on the cost's line, the explanation after the chart`);
       return shown;
     };
 
