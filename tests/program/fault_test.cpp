@@ -182,10 +182,11 @@ TEST(Faults, FiftyMegabyteNumeralsInConstantMemory) {
         const auto run = run_program(repeated_digit(c.head, c.digit, length, c.tail));
         EXPECT_EQ(run.out, native_text(transcript(2, c.cost)));
         EXPECT_EQ(run.exit_code, 0);
-        // Holding the numeral would take 50 MiB more than a short run; 4 MiB is noise.
+        // Holding the numeral would take 50 MiB more than a short run; 8 MiB
+        // is noise (under AddressSanitizer a run once took 4,128 KiB more).
         // Under qemu-user the figure is the emulator's, whose resident memory
         // holds the program's: it still shows a held numeral.
-        EXPECT_LT(run.max_rss_kib, baseline_kib + 4096);
+        EXPECT_LT(run.max_rss_kib, baseline_kib + 8192);
     }
 }
 
