@@ -17,6 +17,7 @@ const SHARED_FILE = new URL('shared-file', import.meta.url).href;
 
 // Tells load-check.js that the page's script runs.
 document.documentElement.dataset.started = '';
+keepFieldsOverCache();
 
 const page = new Console(document);
 const views = showViews(document, { shown: (view) => view === 'list' && list.shown() });
@@ -29,6 +30,22 @@ const list = new CropList(document, {
 views.show();
 list.start();
 takeHanded();
+
+// WebKit resets every field that asks for no autocompletion (all of the
+// page's) when it shows the page again from its back-forward cache, in a
+// task after pageshow, while the list and the console still hold what was
+// typed there: a person would see an empty field beside the cost of what it
+// held, and a half-typed answer would be gone. A reset gives a field its
+// default value, so what it shows is made that as the page is left.
+function keepFieldsOverCache() {
+  addEventListener('pagehide', (event) => {
+    if (event.persisted) {
+      for (const field of document.querySelectorAll('input:not([type="file"])')) {
+        field.defaultValue = field.value;
+      }
+    }
+  });
+}
 
 // Files handed to the installed app open in the list, as Open a file… opens
 // one: a file opened with the app (the manifest's file_handlers: the

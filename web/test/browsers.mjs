@@ -5,6 +5,7 @@
 // is downloaded. Every driver has the same methods:
 //
 //   goto(url)                    load a page and wait for it
+//   back()                       the browser's Back, as a person goes back
 //   type(text) / press(key)      keys to the focused element; key is 'Enter',
 //                                'Backspace', 'Tab', 'Shift+Tab', 'Home', 'End',
 //                                'ArrowUp', 'ArrowDown' or
@@ -144,6 +145,9 @@ async function launchPuppeteer(engine, profile, downloads) {
     async reload() {
       await page.reload({ waitUntil: 'load' });
     },
+    // The page's own Back: puppeteer's goBack waits for a load that a page
+    // shown again from the back-forward cache never makes.
+    back: () => page.evaluate(() => history.back()),
     type: (text) => page.keyboard.type(text, { delay: 5 }),
     async press(key) {
       const control = /^Control\+(\w)$/.exec(key);
@@ -283,6 +287,9 @@ async function launchWebKit(downloads) {
     pageErrors: [],
     goto: (url) => driver.get(url),
     reload: () => driver.navigate().refresh(),
+    // WebDriver's Back, which waits for the page gone back to: a loaded
+    // WebKit once left history.back() from a script untaken.
+    back: () => driver.navigate().back(),
     type: (text) => driver.actions().sendKeys(text).perform(),
     async press(key) {
       const actions = driver.actions();

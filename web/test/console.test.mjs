@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { memorySizes } from './browsers.mjs';
 import { inEveryEngine, batch, endlessSeconds, fileCrops, firstPrompt, generate, native, pause, readmeSession, runNative, scratch, SCREEN_HEAD, SCREEN_TAIL, sha256, shots, steppedScreen, typedScreen } from './page-driver.mjs';
 
-inEveryEngine(({ engine, b, noteResources, text, screen, status, disabled, waitForScreenEnd, waitForFinish, waitForStatusText, waitForPrompt, newRun, answer, paste, save, focused, fresh, liveWorkers, stored, listed, checkLongScreen, it }) => {
+inEveryEngine(({ engine, b, server, visit, noteResources, text, screen, status, disabled, waitForScreenEnd, waitForFinish, waitForStatusText, waitForPrompt, newRun, answer, paste, save, focused, fresh, liveWorkers, stored, listed, checkLongScreen, it }) => {
   it('the README session typed key by key gives its transcript', async () => {
     const session = readmeSession();
     for (const line of session.match(/[^\n]*\n/g).filter((l) => !/^(enter |cost=)/.test(l))) {
@@ -101,6 +101,36 @@ inEveryEngine(({ engine, b, noteResources, text, screen, status, disabled, waitF
       }
     });
     await b.waitFor((e) => document.getElementById('screen').textContent === e, steppedScreen(['2 10 20\n', '3 a\n']).replace(/cost=.*\n$/, ''), 10_000);
+    await b.press('Control+D');
+    await waitForFinish();
+    assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));
+  });
+
+  it('a half-typed answer is still there when the page is shown again from the back-forward cache', async (t) => {
+    const s = await fresh();
+    await waitForPrompt();
+    await answer('2 10 20');
+    await b.type('3 a');
+    // Away to a page of another origin (one of this origin would want the
+    // workers' locks, and the browser drops a page whose locks are wanted),
+    // and back, marked to tell a page kept from one loaded anew.
+    await b.evaluate(() => {
+      window.leftOnce = true;
+    });
+    const away = await server();
+    await visit(`${away.origin}/#console`);
+    await waitForPrompt();
+    await b.back();
+    await b.waitFor((origin) => location.origin === origin && document.readyState === 'complete', s.origin, 30_000);
+    if (!await b.evaluate(() => window.leftOnce === true)) {
+      t.diagnostic(`${engine} loaded the page anew rather than keeping it: nothing typed there is kept`);
+      return;
+    }
+    // WebKit resets such a field in a task after the page is shown.
+    await pause(500);
+    assert.equal(await b.evaluate(() => document.getElementById('line').value), '3 a', 'the answer being typed');
+    await b.click('#line');
+    await b.press('Enter');
     await b.press('Control+D');
     await waitForFinish();
     assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));

@@ -990,7 +990,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
   });
 
   it('the crop list lets its workers go while the page is kept in the back-forward cache, and takes new ones when it is shown again', async (t) => {
-    await fresh({}, 'list');
+    const s = await fresh({}, 'list');
     await toList();
     const list = { pre: '1', prepre: '2', crops: [[3, 'a'], [4, 'b']] };
     await typeList(list);
@@ -1004,8 +1004,12 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     const away = await server();
     await visit(`${away.origin}/#console`);
     await waitForPrompt();
-    await b.evaluate(() => history.back());
-    await b.waitFor(() => !document.getElementById('list-view').hidden && document.getElementById('pre').value === '1', null, 30_000);
+    await b.back();
+    await b.waitFor((origin) => location.origin === origin, s.origin, 30_000);
+    await b.waitFor(() => !document.getElementById('list-view').hidden && document.getElementById('list-cost').textContent.startsWith('cost='), null, 30_000);
+    // Every field as it was left (WebKit empties them on the way back).
+    await catchDownloads();
+    await showsList(list, 'shown again');
     const after = await liveWorkers();
     const kept = before.filter((name) => after.includes(name));
     if (kept.length === 0) {

@@ -351,7 +351,7 @@ export function inEveryEngine(defineCases) {
         } catch (error) {
           const where = await b.evaluate(() => {
             const shown = document.getElementById('screen')?.textContent ?? '';
-            return `status "${document.getElementById('status')?.textContent}", focus on ${document.activeElement?.id || document.activeElement?.tagName}, ` +
+            return `at ${location.href}, status "${document.getElementById('status')?.textContent}", focus on ${document.activeElement?.id || document.activeElement?.tagName}, ` +
               `screen of ${shown.length} characters: ${JSON.stringify(shown.slice(0, 120))} … ${JSON.stringify(shown.slice(-120))}`;
           }).catch((why) => `(the page could not be read: ${why.message})`);
           t.diagnostic(`the page: ${where}`);
