@@ -79,10 +79,7 @@ float sum_crops(std::int32_t count, Input& in, Output& out) {
         std::memcpy(put, prompt.block(), CropPrompt::block_size);
         put += prompt.text().size();
     };
-    const auto add_crop = [&] {
-        // The total is a float: narrowed after every crop, never accumulated wider.
-        total = static_cast<float>(static_cast<double>(total) + formulas::crop_value(size, kind));
-    };
+    const auto add_crop = [&] { total = formulas::add_crop(total, size, kind); };
 
     constexpr auto block = static_cast<std::ptrdiff_t>(CropPrompt::block_size);
     constexpr auto window = static_cast<std::ptrdiff_t>(crop_line::window_size);
@@ -147,8 +144,7 @@ void run_dialogue(Input& in, Output& out) {
     }
 
     const float total = sum_crops(count, in, out);
-    // The average stays double until the subtraction; only the difference is narrowed.
-    const auto net = static_cast<float>(static_cast<double>(total) - rain_average(pre, prepre));
+    const float net = net_amount(total, rain_average(pre, prepre));
     const std::int32_t cost = compute_cost(net);
 
     // snprintf rather than to_chars, whose digits libc++ keeps in its shared library.

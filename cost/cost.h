@@ -23,6 +23,10 @@ double crop_value(std::int32_t size, char kind);
 // Mean of the two rain values, in double precision, not narrowed.
 double rain_average(float pre, float prepre);
 
+// The crops' total less the rain average, in double precision, narrowed to
+// float: the average stays double until the subtraction.
+float net_amount(float total, double average);
+
 // The tariff's four bands, by net amount: 1 below 5, 2 from 5 to 15, 3 above
 // 15 up to 20, 4 above 20. NaN, which is below or above nothing, is in band
 // 4, where its value stays NaN.

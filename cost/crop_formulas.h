@@ -1,5 +1,7 @@
 // The crop valuation as inline functions, for the crop loop to inline: one
-// call per crop costs more than the formulas. cost.h's functions are these.
+// call per crop costs more than the formulas. cost.h's functions are these;
+// add_crop is the crop loop's step, taken by the program and by the page's
+// explanation of a cost alike.
 //
 // Only code built with the exact-arithmetic options may include this: inlined
 // into code built without them, the compiler could fuse the kind's product
@@ -54,6 +56,12 @@ inline double kind_component(std::int32_t size, char kind) {
 inline double crop_value(std::int32_t size, char kind) {
     // Two roundings: the product inside kind_component, then this sum.
     return kind_component(size, kind) + static_cast<double>(size_component(size));
+}
+
+// The crops' total with one more crop: a float, narrowed after every crop,
+// never accumulated wider.
+inline float add_crop(float total, std::int32_t size, char kind) {
+    return static_cast<float>(static_cast<double>(total) + crop_value(size, kind));
 }
 
 }  // namespace cropcost::formulas

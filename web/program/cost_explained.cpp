@@ -24,6 +24,7 @@
 #include <type_traits>
 
 #include "cost.h"
+#include "crop_formulas.h"
 #include "io/input.h"
 #include "read/scan.h"
 
@@ -134,14 +135,12 @@ extern "C" __attribute__((export_name("explain"))) const char* explain(
     if (read_rain({pre, static_cast<std::size_t>(pre_length)}, pre_value)) {
         read_rain({prepre, static_cast<std::size_t>(prepre_length)}, prepre_value);
     }
-    // Narrowed after every crop, as the program's crop loop does.
     float total = 0.0F;
     for (std::int32_t i = 0; i < count; ++i) {
-        total = static_cast<float>(static_cast<double>(total) +
-                                   cropcost::crop_value(sizes[i], static_cast<char>(kinds[i])));
+        total = cropcost::formulas::add_crop(total, sizes[i], static_cast<char>(kinds[i]));
     }
     const double average = cropcost::rain_average(pre_value, prepre_value);
-    const auto net = static_cast<float>(static_cast<double>(total) - average);
+    const float net = cropcost::net_amount(total, average);
     const std::int32_t band = cropcost::tariff_band(net);
     const cropcost::TariffTerms terms = cropcost::tariff_terms(band);
     const double value = cropcost::tariff_value(net);
