@@ -3,7 +3,7 @@
 // cost formulas, on the list as the worker holds it. Here only the list is
 // put in the module's memory and its answer taken apart: every figure is
 // the module's, as text.
-import { trimBlanks } from './list-input.js';
+import { rainText } from './list-input.js';
 
 // The fields of the module's answer, a line each, in its order: the crops'
 // total, the rain average, the net amount and the double the tariff takes
@@ -33,8 +33,9 @@ export function costExplainer(module) {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   return (list) => {
-    const pre = encoder.encode(trimBlanks(list.pre));
-    const prepre = encoder.encode(trimBlanks(list.prepre));
+    // The rain values as the program is given them (a decimal comma a point).
+    const pre = encoder.encode(rainText(list.pre));
+    const prepre = encoder.encode(rainText(list.prepre));
     // The sizes first, where they are aligned, then the kinds and the rain values.
     const kindsAt = base + 4 * list.count;
     const preAt = kindsAt + list.count;

@@ -112,6 +112,11 @@ inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForP
     await waitForListCost(nativeCost(listText(meant)));
     assert.equal(await b.evaluate(() => document.getElementById('prepre').value), '2,5', 'the text typed stays');
     assert.equal(await b.evaluate(() => document.getElementById('prepre').getAttribute('aria-invalid')), 'false');
+    // The explanation reads the rain value as the program is given it.
+    await b.waitFor(() => document.getElementById('cost-explained').textContent.includes('The rain average: 6.25.'), null, 15_000)
+      .catch(async (error) => {
+        assert.fail(`the explanation is not of 2.5: ${await text('#cost-explained')} (${error.message})`);
+      });
     const saved = await save(async () => {}, () => b.click('#download-input'));
     assert.equal(saved.sha256, sha256(listText(meant)), 'Download writes the point');
   });
