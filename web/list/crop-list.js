@@ -148,10 +148,14 @@ export class CropList {
       // nothing the list cannot ask again, so they go, and new ones come
       // when the page is shown again.
       if (event.persisted) {
+        // A download or share being made goes with them.
+        if (this.making) {
+          this.say(`The ${this.making} being made was stopped when the page was left: ${this.making} again.`);
+          this.making = null;
+        }
         this.workers.release();
         this.answers.clear();
         this.stale = false;
-        this.downloading = false;
       }
     });
     addEventListener('pageshow', (event) => {

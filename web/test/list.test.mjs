@@ -1028,6 +1028,25 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     await waitForListCost(nativeCost(listText(list)));
   });
 
+  it('the crop list: a download being made as the page goes into the back-forward cache is said to be stopped, and the next one is made', async () => {
+    await fresh({}, 'list');
+    await toList();
+    const list = { pre: '1', prepre: '2', crops: [[3, 'a'], [4, 'b']] };
+    await typeList(list);
+    await waitForListCost(nativeCost(listText(list)));
+    await catchDownloads();
+    // Left and shown again in the one task that asks for the download, so
+    // that the worker making it goes before it answers.
+    await b.evaluate(() => {
+      document.getElementById('download-input').click();
+      dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }));
+      dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true }));
+    });
+    assert.equal(await text('#list-status'), 'The download being made was stopped when the page was left: download again.');
+    await waitForListCost(nativeCost(listText(list)));
+    await showsList(list, 'downloaded again');
+  });
+
   it('the crop list: two tabs of the page show each other\'s changes and never write over each other', async () => {
     const s = await fresh();
     // The height asked for, not what the earlier cases' downloads left: the
