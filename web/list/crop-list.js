@@ -500,7 +500,8 @@ export class CropList {
     const e = explained;
     this.explainedCost = e.cost;
     const range = [`below ${e.to}`, `from ${e.from} to ${e.to}`, `above ${e.from}, up to ${e.to}`, `above ${e.from}`][e.band - 1];
-    this.bandShown.textContent = `band ${e.band} of 4: net ${range}`;
+    // NaN is in the last band's formula, where it stays NaN, not above 20.
+    this.bandShown.textContent = e.net === 'nan' ? 'no band: the net amount is not a number' : `band ${e.band} of 4: net ${range}`;
     const held = e.netHeld === e.net ? '' : ` (held as ${e.netHeld})`;
     const comes = {
       whole: `whole part ${e.cost}`,

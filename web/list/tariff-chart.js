@@ -130,9 +130,13 @@ export class TariffChart {
       return;
     }
     const { costs, nets } = this;
-    if (this.edgeCosts) {
+    if (explained?.net === 'nan') {
+      this.caption.textContent = `cost=${cost}: the net amount is not a number, in none of the tariff's bands.`;
+    } else if (this.edgeCosts) {
       const edges = this.edgeCosts;
-      const band = edges.filter((edge) => cost >= edge).length;
+      // The explanation's band, where there is one: a cost where two bands
+      // meet (50 at net 15) is in the range of both.
+      const band = explained ? explained.band - 1 : edges.filter((edge) => cost >= edge).length;
       const range = band === 0 ? `below ${edges[0]}` : band === edges.length ? `${edges.at(-1)} and above` :
         `from ${edges[band - 1]} to ${edges[band]}`;
       this.caption.textContent = `cost=${cost} is in the ${ORDINALS[band]} of the tariff's four bands, ` +

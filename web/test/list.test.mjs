@@ -1463,6 +1463,25 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     await b.screenshot(join(shots, `list-explained-${engine}.png`));
     await b.viewport(900, 700);
 
+    // Where two bands meet (net 15 is the second's last), the chart's caption
+    // names the band the bar does; a net amount that is no number is in
+    // neither's words a band above 20.
+    const caption = () => text('#band');
+    await retype(row(0, 'size'), '0');
+    await retype(row(1, 'size'), '0');
+    await retype('#pre', '-15');
+    await retype('#prepre', '-15');
+    const edge = { pre: '-15', prepre: '-15', crops: [[0, 'b'], [0, 'a']] };
+    assert.equal((await followsCost(edge, 'at net 15')).band, 'band 2 of 4: net from 5 to 15');
+    assert.match(await caption(), /^cost=50 is in the second of the tariff's four bands/);
+    await retype('#pre', '1e39');
+    await retype('#prepre', '-1e39');
+    await waitForListCost(nativeCost(listText({ ...edge, pre: '1e39', prepre: '-1e39' })));
+    await b.waitFor(() => !document.getElementById('cost-explained').hasAttribute('aria-busy') &&
+      /not a number/.test(document.getElementById('cost-explained').textContent), null, 15_000);
+    assert.equal(await text('#cost-band'), 'no band: the net amount is not a number');
+    assert.match(await caption(), /^cost=0: the net amount is not a number, in none of the tariff's bands\.$/);
+
     // An explanation that comes to another cost than the program's is a
     // fault, said as such, and none of its figures is shown.
     await fresh({ rewrite: { '/program/cost-explained.js': (source) => {
