@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { inEveryEngine, batch, fileCrops, pause, runNative, scratch, sha256, shots } from './page-driver.mjs';
 import { seeded } from './random.mjs';
 
-inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForPrompt, save, focused, it, listCost, nativeCost, listText, waitForListCost, toList, focusField, retype, row, typeList, catchDownloads, fresh, reach, liveWorkers, server }) => {
+inEveryEngine(({ engine, b, visit, text, screen, status, waitForFinish, waitForPrompt, save, focused, it, listCost, nativeCost, listText, waitForListCost, toList, focusField, retype, row, typeList, listStill, catchDownloads, fresh, reach, liveWorkers, server }) => {
   it('the crop list: a typed list gives the native cost, and corrections change it as the native program says', async () => {
     // Sizes of every sign and kinds of all three sorts, small enough that
     // the cost stays within the tariff's range: the extremes are the
@@ -1238,6 +1238,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
       if (at !== null) {
         await focusField(row(at, 'size'));
       }
+      await listStill();
       await b.click(button);
       await b.waitFor((id) => document.activeElement?.id === id, on, 5_000).catch(() => {});
       assert.equal(await typingIn(), false, `the keyboard in a field after ${button}`);
@@ -1278,18 +1279,21 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     }
   });
 
-  it('the crop list: a cost on a band\'s edge is named in the band it starts, and the chart\'s costs are the program\'s', async () => {
+  it('the crop list: a net amount on a band\'s edge is named in the band that takes it, under the chart and in the bar, and the chart\'s costs are the program\'s', async () => {
     await toList();
     await b.click('#clear-list');
-    // No crops: the net amount is minus the rain average.
-    for (const [net, band] of [[5, 'second of the tariff\'s four bands, which gives costs from 20 to 50'],
-      [15, 'third of the tariff\'s four bands, which gives costs from 50 to 60'],
-      [20, 'fourth of the tariff\'s four bands, which gives costs 60 and above']]) {
+    // No crops: the net amount is minus the rain average. Where two bands
+    // meet, the lower one takes the net amount from 5 on (its cost is in
+    // the range of both).
+    for (const [net, band, bar] of [[5, 'second of the tariff\'s four bands, which gives costs from 20 to 50', 'band 2 of 4: net from 5 to 15'],
+      [15, 'second of the tariff\'s four bands, which gives costs from 20 to 50', 'band 2 of 4: net from 5 to 15'],
+      [20, 'third of the tariff\'s four bands, which gives costs from 50 to 60', 'band 3 of 4: net above 15, up to 20']]) {
       await retype('#pre', String(-net));
       await retype('#prepre', String(-net));
       const cost = nativeCost(`0 ${-net} ${-net}\n`);
       await waitForListCost(cost);
       assert.equal(await text('#band'), `${cost} is in the ${band}.`, `net ${net}`);
+      assert.equal(await text('#cost-band'), bar, `net ${net} in the bar`);
     }
     // The chart's axes: the net amounts where the bands meet, and the
     // program's costs there.
@@ -1463,24 +1467,15 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     await b.screenshot(join(shots, `list-explained-${engine}.png`));
     await b.viewport(900, 700);
 
-    // Where two bands meet (net 15 is the second's last), the chart's caption
-    // names the band the bar does; a net amount that is no number is in
-    // neither's words a band above 20.
-    const caption = () => text('#band');
-    await retype(row(0, 'size'), '0');
-    await retype(row(1, 'size'), '0');
-    await retype('#pre', '-15');
-    await retype('#prepre', '-15');
-    const edge = { pre: '-15', prepre: '-15', crops: [[0, 'b'], [0, 'a']] };
-    assert.equal((await followsCost(edge, 'at net 15')).band, 'band 2 of 4: net from 5 to 15');
-    assert.match(await caption(), /^cost=50 is in the second of the tariff's four bands/);
+    // A net amount that is no number (the rain values infinite, of opposite
+    // signs) is in no band, in the bar and under the chart alike.
     await retype('#pre', '1e39');
     await retype('#prepre', '-1e39');
-    await waitForListCost(nativeCost(listText({ ...edge, pre: '1e39', prepre: '-1e39' })));
+    await waitForListCost(nativeCost(listText({ ...list, pre: '1e39', prepre: '-1e39' })));
     await b.waitFor(() => !document.getElementById('cost-explained').hasAttribute('aria-busy') &&
       /not a number/.test(document.getElementById('cost-explained').textContent), null, 15_000);
     assert.equal(await text('#cost-band'), 'no band: the net amount is not a number');
-    assert.match(await caption(), /^cost=0: the net amount is not a number, in none of the tariff's bands\.$/);
+    assert.match(await text('#band'), /^cost=0: the net amount is not a number, in none of the tariff's bands\.$/);
 
     // An explanation that comes to another cost than the program's is a
     // fault, said as such, and none of its figures is shown.

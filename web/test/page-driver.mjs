@@ -443,6 +443,16 @@ export function inEveryEngine(defineCases) {
         // brings a row out from under it before tapping it.
         await b.evaluate((s) => document.querySelector(s).closest('.crop').scrollIntoView({ block: 'nearest' }), row(i, 'size'));
       }
+      // The crop list still, as a person sees it before tapping: its cost
+      // and explanation in. They move what is below them as they come, and a
+      // loaded WebKit clicked where a button had been (Clear, Add a crop,
+      // Undo), on the list or the page. A view that gets no cost in that time
+      // is tapped as it is.
+      const listStill = () => b.waitFor(() => {
+        const cost = document.getElementById('list-cost');
+        return !cost.hasAttribute('aria-busy') && !/^(…|cost: working|cost: reading)/.test(cost.textContent) &&
+          !document.getElementById('cost-explained').hasAttribute('aria-busy');
+      }, null, 10_000).catch(() => {});
       // A list typed by keyboard alone into a cleared list: the rain values,
       // then for each crop its size, Tab, its kind, and Enter for the next.
       // Each field is seen to hold the keyboard before it is typed in, as a
@@ -452,6 +462,7 @@ export function inEveryEngine(defineCases) {
       // fields, read as another list's.)
       async function typeList({ pre, prepre, crops }) {
         await toList();
+        await listStill();
         // Clear in the middle of the view, clear of the cost bar, and the
         // list seen cleared before anything is typed into it.
         await b.evaluate(() => document.getElementById('clear-list').scrollIntoView({ block: 'center' }));
@@ -461,6 +472,7 @@ export function inEveryEngine(defineCases) {
         await b.type(pre);
         await b.click('#prepre');
         await b.type(prepre);
+        await listStill();
         await b.click('#add-crop');
         for (const [i, [size, kind]] of crops.entries()) {
           if (i > 0) {
@@ -517,7 +529,7 @@ export function inEveryEngine(defineCases) {
         await home.close();
       });
 
-      defineCases({ engine, b: browser, server, visit, noteResources, text, screen, status, disabled, waitForScreenEnd, waitForFinish, waitForStatusText, waitForPrompt, newRun, answer, paste, save, focused, chooseInPage, fresh, visibleText, liveWorkers, workers, stored, listed, checkLongScreen, it, listCost, nativeCost, listText, waitForListCost, toList, focusField, retype, row, reach, typeList, catchDownloads });
+      defineCases({ engine, b: browser, server, visit, noteResources, text, screen, status, disabled, waitForScreenEnd, waitForFinish, waitForStatusText, waitForPrompt, newRun, answer, paste, save, focused, chooseInPage, fresh, visibleText, liveWorkers, workers, stored, listed, checkLongScreen, it, listCost, nativeCost, listText, waitForListCost, toList, focusField, retype, row, reach, typeList, listStill, catchDownloads });
 
       it('nothing is asked of the network but the page\'s own files', async () => {
         await noteResources();
