@@ -20,6 +20,8 @@
 //   openTab(url) / useTab(n) / closeTab(n)  a second tab of the same browser
 //                                (and storage), the one the methods above
 //                                drive from then on; tab 0 is the first
+//   downloadShown(height)        until the browser shows a download made
+//                                while the page's view was `height` px high
 //   clearDownloads()             what the browser shows of the downloads made
 //                                beside the page taken away; true where that
 //                                loaded the page anew
@@ -182,6 +184,7 @@ async function launchPuppeteer(engine, profile, downloads) {
     viewport: (width, height) => page.setViewport({ width, height }),
     colorScheme: (scheme) => page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]),
     // Headless, it shows none.
+    downloadShown: async () => {},
     clearDownloads: async () => false,
     async cdpSend(method, params) {
       cdp ??= await page.createCDPSession();
@@ -304,30 +307,43 @@ async function launchWebKit(downloads) {
       }
       await actions.sendKeys(keys[key]).perform();
     },
-    // Brought to the middle of the view first: clicked at the edge of
-    // MiniBrowser's view, an element is covered by the window's own parts.
+    // A tap where the element is seen, once it is still. WebDriver aims a
+    // click, then presses there, and the page may move in between: WebKit
+    // scrolls a focused field's caret back into view when the view has
+    // scrolled it out, and MiniBrowser's download rows push the page down.
+    // So an element in view is not scrolled, as a person taps what they
+    // see; one out of view or at its edge (where the window's own parts
+    // cover it) is brought to the middle. A press that lands on another
+    // element is said and made again, once; twice is a failure, by name.
     async click(selector) {
       const element = await driver.findElement(By.css(selector));
-      await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', element);
-      await element.click();
+      for (let tries = 1; ; ++tries) {
+        await run(aimAt, [element]);
+        await element.click();
+        const landed = await run(() => window.cropcostPress ?? null, []);
+        if (landed === null || landed.on) {
+          return;
+        }
+        if (tries === 2) {
+          throw new Error(`a click on ${selector}, made twice, landed on ${landed.target}`);
+        }
+        console.log(`webkit: a click on ${selector} landed on ${landed.target}: clicked again`);
+      }
     },
     async setFile(selector, path) {
       await (await driver.findElement(By.css(selector))).sendKeys(path);
     },
     evaluate: (fn, ...args) => run(fn, args),
     script: (source) => driver.executeScript(source),
-    async waitFor(fn, arg, timeout = 30_000) {
-      const until = Date.now() + timeout;
-      while (!(await run(fn, [arg]))) {
-        if (Date.now() > until) {
-          throw new Error(`waited ${timeout} ms for ${String(fn).slice(0, 200)}`);
-        }
-        await new Promise((done) => setTimeout(done, 50));
-      }
-    },
+    waitFor: (fn, arg, timeout = 30_000) => waitUntil(() => run(fn, [arg]), String(fn).slice(0, 200), timeout),
     async screenshot(path) {
       writeFileSync(path, await driver.takeScreenshot(), 'base64');
     },
+    // A download's row is shown above the page, which it makes shorter: a
+    // click aimed before then lands where the row pushed something else.
+    // Once the view has no height left, no row can take more of it.
+    downloadShown: (heightBefore) => waitUntil(() => run((h) => innerHeight < h || innerHeight <= 1, [heightBefore]),
+      `a row for the download above the page (the view was ${heightBefore} px high)`),
     async viewport(width, height) {
       size = { width, height: height + 60 };
       await driver.manage().window().setRect(size);
@@ -369,6 +385,53 @@ async function launchWebKit(downloads) {
       await screen?.close();
     },
   };
+}
+
+// Until `check()` resolves to true, polled.
+async function waitUntil(check, what, timeout = 30_000) {
+  const until = Date.now() + timeout;
+  while (!(await check())) {
+    if (Date.now() > until) {
+      throw new Error(`waited ${timeout} ms for ${what}`);
+    }
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+// Run in the page before a click: the element brought into view if it is
+// not clear of the view's edges, then seen in the same place on two frames
+// running, and the next press watched for where it lands.
+async function aimAt(element) {
+  const EDGE = 48;
+  const box = element.getBoundingClientRect();
+  if (box.top < EDGE || box.bottom > innerHeight - EDGE || box.left < 0 || box.right > innerWidth) {
+    element.scrollIntoView({ block: 'center' });
+  }
+  // A frame, or a moment where the page draws none (its window hidden).
+  const frame = () => new Promise((done) => {
+    requestAnimationFrame(() => done());
+    setTimeout(done, 100);
+  });
+  const place = () => {
+    const { top, left } = element.getBoundingClientRect();
+    return `${top} ${left} ${innerHeight}`;
+  };
+  for (let was = place(), tries = 0; tries < 50; ++tries) {
+    await frame();
+    const now = place();
+    if (now === was) {
+      break;
+    }
+    was = now;
+  }
+  window.cropcostPress = null;
+  removeEventListener('pointerdown', window.cropcostWatch, true);
+  window.cropcostWatch = (event) => {
+    const { target } = event;
+    window.cropcostPress = { on: element.contains(target), target: target.getAttribute?.('aria-label') || target.id || target.tagName };
+    removeEventListener('pointerdown', window.cropcostWatch, true);
+  };
+  addEventListener('pointerdown', window.cropcostWatch, true);
 }
 
 // A process and all its descendants, from /proc.

@@ -188,7 +188,7 @@ export function inEveryEngine(defineCases) {
       // browser caught on its way, and where the engine can save to a folder of
       // ours, the file it saved too. Resolves to the bytes' SHA-256 and name.
       async function save(caught = async () => {}, press = () => b.click('#save')) {
-        await b.evaluate((download) => {
+        const height = await b.evaluate((download) => {
           const make = URL.createObjectURL;
           window.savedBlob = null;
           window.savedName = undefined;
@@ -205,6 +205,7 @@ export function inEveryEngine(defineCases) {
               click.call(this);
             }
           };
+          return innerHeight;
         }, b.can.downloads);
         await press();
         await b.waitFor(() => window.savedBlob !== null && window.savedName !== undefined);
@@ -226,6 +227,7 @@ export function inEveryEngine(defineCases) {
           }
           assert.equal(sha256(readFileSync(path)), inPage.sha256, 'the file saved is the Blob the page made');
           rmSync(path);
+          await b.downloadShown(height);
         }
         return inPage;
       }
