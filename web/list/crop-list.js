@@ -17,6 +17,7 @@ import { CHART_NETS, TariffChart, chartNets } from './tariff-chart.js';
 // made to it are kept on it until the whole list is written (read()).
 const example = () => ({ pre: '10', prepre: '20', count: 2, sizes: Int32Array.of(3, 2), kinds: Uint8Array.of(0x61, 0x62) });
 const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
+const CHANGED_ELSEWHERE = 'The list was changed in another tab of this page: it is shown as it now is.';
 
 const amount = (n) => n.toLocaleString('en');
 const INPUT_NAME = 'cropcost-input.txt';
@@ -51,7 +52,7 @@ export class CropList {
     this.costSaid = new CostSaid(this.costOutput, get('cost-said'));
     this.store = new ListStore({
       edited: (edits) => this.othersEdited(edits),
-      replaced: () => this.reread('The list was changed in another tab of this page: it is shown as it now is.'),
+      replaced: () => this.reread(CHANGED_ELSEWHERE),
     });
     this.list = new EditedList();
     // Until the kept list is read, the view takes no edit and writes
@@ -140,7 +141,7 @@ export class CropList {
       }
     });
     addEventListener('pagehide', (event) => {
-      this.store.flush();
+      this.store.leave();
       // A page kept in the back-forward cache is frozen with its workers,
       // and a frozen worker never collects the program instances it ran
       // (each holds a reservation of WebAssembly memory): a few such pages
@@ -159,6 +160,11 @@ export class CropList {
       }
     });
     addEventListener('pageshow', (event) => {
+      // What other tabs kept while the page was frozen, before the next
+      // edit is taken: an edit to the list as it was left would be dropped.
+      if (event.persisted && this.store.resume() && !this.loading) {
+        this.say(CHANGED_ELSEWHERE);
+      }
       if (event.persisted && this.started) {
         this.workers.fresh();
         if (!this.chart.costs) {
@@ -175,7 +181,9 @@ export class CropList {
     // Just after a file, Clear or Undo, Undo is offered again after a
     // reload or a crash: the list before it is kept.
     if (replacement && !this.broken && await this.store.undoable().catch(() => null)) {
-      this.undo = { stored: true, current: -1, lasting: true };
+      // Not lasting: no replacement follows here to spend it, and the
+      // person's first edit is the last change, which Undo must not take.
+      this.undo = { stored: true, current: -1, lasting: false };
       this.say('The list before it was last replaced (by a file, Clear or Undo) is kept.');
       this.offer.hidden = false;
       this.undoButton.hidden = false;
@@ -231,6 +239,9 @@ export class CropList {
   othersEdited(edits) {
     if (this.loading) {
       return;
+    }
+    if (this.said === EXAMPLE_NOTE) {
+      this.say('');
     }
     for (const edit of edits) {
       this.list.apply(edit);
@@ -364,6 +375,8 @@ export class CropList {
     for (const [field, key] of [[this.pre, 'pre'], [this.prepre, 'prepre']]) {
       if ((outside || this.document.activeElement !== field) && field.value !== list[key]) {
         field.value = list[key];
+        // What WebKit's reset after the back-forward cache gives it back.
+        field.defaultValue = list[key];
       }
       field.readOnly = this.loading;
       const why = rainProblem(list[key]);

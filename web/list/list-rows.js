@@ -239,6 +239,8 @@ export class ListRows {
     for (const [field, text] of [[size, shown.size], [kind, shown.kind]]) {
       if ((fresh || active !== field) && field.value !== text) {
         field.value = text;
+        // What WebKit's reset after the back-forward cache gives it back.
+        field.defaultValue = text;
       }
     }
     name.textContent = shown.kindName;

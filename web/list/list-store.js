@@ -67,6 +67,12 @@ export class ListStore {
     this.held = null;
     this.edited = edited;
     this.replaced = replaced;
+    // Set while the page is being left, and counted up each time it is
+    // shown again from the back-forward cache: a write refused as the page
+    // goes away (WebKit refuses its lock then) is not a storage that fails,
+    // as the journal holds every edit and the page shown again writes them.
+    this.leaving = false;
+    this.shown = 0;
     addEventListener('storage', (event) => {
       if (event.key === JOURNAL) {
         this.heard();
@@ -172,17 +178,41 @@ export class ListStore {
     return edits;
   }
 
-  // Another tab changed the journal.
+  // Another tab changed the journal: whether it changed the list.
   heard() {
     if (this.held) {
-      return;
+      return false;
     }
     const edits = this.follow(readJournal());
     if (edits === null) {
       this.replaced();
-    } else if (edits.length > 0) {
-      this.edited(edits);
+      return true;
     }
+    if (edits.length > 0) {
+      this.edited(edits);
+      return true;
+    }
+    return false;
+  }
+
+  // The page is being left: what is not yet written is written now.
+  leave() {
+    this.leaving = true;
+    this.flush();
+  }
+
+  // The page is shown again from the back-forward cache, where it heard
+  // no storage event: whether other tabs changed the list meanwhile. Edits
+  // it could not write as it went are written a moment later.
+  resume() {
+    this.leaving = false;
+    this.shown += 1;
+    const changed = this.heard();
+    if (this.applied > 0 && !this.held) {
+      clearTimeout(this.timer);
+      this.timer = setTimeout(() => this.flush(), AFTER);
+    }
+    return changed;
   }
 
   // Writes the whole list now as the next version, if there are edits to
@@ -195,6 +225,7 @@ export class ListStore {
     const list = copied(this.snapshot());
     const version = this.version;
     const applied = this.applied;
+    const shown = this.shown;
     locked(async () => {
       const journal = readJournal();
       // Only the tab that holds every edit of the version writes the next.
@@ -202,14 +233,18 @@ export class ListStore {
         return;
       }
       const next = version + 1;
-      await this.put(KEY, { ...list, version: next, from: version, applied });
+      await this.put([[KEY, { ...list, version: next, from: version, applied }]]);
       const now = readJournal();
       if (now.version === version) {
         this.writeJournal({ version: next, from: version, fromApplied: applied, edits: now.edits.slice(applied) });
         this.version = next;
         this.applied -= applied;
       }
-    }).catch((error) => this.failed?.(error));
+    }).catch((error) => {
+      if (!this.leaving && shown === this.shown) {
+        this.failed?.(error);
+      }
+    });
   }
 
   // The list replaced whole (a file, Clear, Undo): written now as the next
@@ -225,10 +260,13 @@ export class ListStore {
     try {
       await locked(async () => {
         const next = Math.max(this.version, readJournal().version) + 1;
-        if (before) {
-          await this.put(UNDO, before);
-        }
-        await this.put(KEY, { ...list, version: next, from: null, applied: 0 });
+        // One transaction: a write cut short (a reload, a crash) keeps
+        // both the list and its Undo copy as they were, or both new, never
+        // the new Undo copy beside the old list.
+        await this.put([
+          ...(before ? [[UNDO, before]] : []),
+          [KEY, { ...list, version: next, from: null, applied: 0 }],
+        ]);
         this.version = next;
         this.writeJournal({ version: next, from: null, fromApplied: 0, edits: held });
         this.applied = held.length;
@@ -246,13 +284,16 @@ export class ListStore {
     }
   }
 
-  // `list` is the caller's own copy (flush and replace make one as they are
-  // asked): it is written as it is, not copied again.
-  async put(key, list) {
+  // Writes each [key, list] of `entries` in one transaction: all or none.
+  // Each list is the caller's own copy (flush and replace make one as they
+  // are asked): it is written as it is, not copied again.
+  async put(entries) {
     const write = async (stored) => {
       const database = await this.open();
       const transaction = database.transaction(STORE, 'readwrite');
-      transaction.objectStore(STORE).put(stored, key);
+      for (const [key, list] of entries) {
+        transaction.objectStore(STORE).put(stored(list), key);
+      }
       await new Promise((done, fail) => {
         transaction.oncomplete = done;
         transaction.onerror = () => fail(transaction.error);
@@ -261,7 +302,7 @@ export class ListStore {
     };
     if (!this.plain) {
       try {
-        await write({ ...list, sizes: new Blob([list.sizes]), kinds: new Blob([list.kinds]) });
+        await write((list) => ({ ...list, sizes: new Blob([list.sizes]), kinds: new Blob([list.kinds]) }));
         return;
       } catch {
         // A browser without storage on the disk for the page (a private
@@ -270,6 +311,6 @@ export class ListStore {
         this.plain = true;
       }
     }
-    await write(list);
+    await write((list) => list);
   }
 }

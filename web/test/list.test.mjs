@@ -967,6 +967,72 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     await showsList(list, 'after Clear, a reload and Undo');
   });
 
+  it('the crop list: Undo of a Clear cut off as it is written leaves the list and its Undo as they were', async () => {
+    const s = await fresh();
+    await catchDownloads();
+    const list = { pre: '1', prepre: '2', crops: [[3, 'a'], [4, 'b']] };
+    await typeList(list);
+    await waitForListCost(nativeCost(listText(list)));
+    await b.click('#clear-list');
+    for (const until = Date.now() + 10_000; await keptList() !== '  0';) {
+      assert.ok(Date.now() < until, `the cleared list is kept (${await keptList()})`);
+      await pause(100);
+    }
+    // From here, the first write to the storage is the last to go through,
+    // as where the page is closed while it writes.
+    await b.evaluate(() => {
+      const begin = IDBDatabase.prototype.transaction;
+      window.writes = [];
+      IDBDatabase.prototype.transaction = function cutAfterFirst(...args) {
+        const transaction = begin.apply(this, args);
+        if (args[1] === 'readwrite') {
+          const write = { done: false };
+          window.writes.push(write);
+          transaction.addEventListener('complete', () => {
+            write.done = true;
+          });
+          if (window.writes.length > 1) {
+            queueMicrotask(() => transaction.abort());
+          }
+        }
+        return transaction;
+      };
+    });
+    await b.click('#undo-list');
+    await b.waitFor(() => window.writes[0]?.done === true);
+    await visit(`${s.origin}/`);
+    await toList();
+    await catchDownloads();
+    await showsList(list, 'after Undo of a Clear cut off as it was written, and a reload');
+    // And its Undo is the cleared list, not the list again.
+    await b.waitFor(() => !document.getElementById('list-offer').hidden && !document.getElementById('undo-list').hidden);
+    await b.click('#undo-list');
+    await b.waitFor(() => document.getElementById('crops-count').textContent === 'No crops yet: add one.');
+  });
+
+  it('the crop list: after a Clear and a reload, an edit is the last change, and Undo is offered no more', async () => {
+    const s = await fresh();
+    await catchDownloads();
+    const list = { pre: '1', prepre: '2', crops: [[3, 'a'], [4, 'b']] };
+    await typeList(list);
+    await waitForListCost(nativeCost(listText(list)));
+    await b.click('#clear-list');
+    for (const until = Date.now() + 10_000; await keptList() !== '  0';) {
+      assert.ok(Date.now() < until, `the cleared list is kept (${await keptList()})`);
+      await pause(100);
+    }
+    await visit(`${s.origin}/`);
+    await toList();
+    await b.waitFor(() => !document.getElementById('list-offer').hidden && !document.getElementById('undo-list').hidden);
+    // One key: the first edit after the reload.
+    await retype('#pre', '7');
+    await b.waitFor(() => document.getElementById('list-offer').hidden, null, 5_000)
+      .catch(() => assert.fail('Undo is still offered after an edit: it would take the edit away'));
+    await visit(`${s.origin}/`);
+    await toList();
+    assert.equal(await b.evaluate(() => document.getElementById('pre').value), '7', 'the edit, reloaded');
+  });
+
   it('the crop list: a key typed just after a Clear is kept, however late the storage\'s lock is let go', async () => {
     // The lock a replacement is written under let go a second after its
     // work: a key in that time must reach the journal, as it does at any
@@ -1026,6 +1092,76 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     await retype(row(1, 'size'), '9');
     list.crops[1] = [9, 'b'];
     await waitForListCost(nativeCost(listText(list)));
+  });
+
+  it('the crop list shown again from the back-forward cache shows what another tab kept meanwhile, and keeps every key', async (t) => {
+    const s = await fresh({}, 'list');
+    await toList();
+    const list = { pre: '1', prepre: '2', crops: [[3, 'a'], [4, 'b']] };
+    await typeList(list);
+    await waitForListCost(nativeCost(listText(list)));
+    for (const until = Date.now() + 10_000; await keptList() !== '1 2 2';) {
+      assert.ok(Date.now() < until, `the list is kept (${await keptList()})`);
+      await pause(100);
+    }
+    await b.evaluate(() => {
+      window.leftHere = true;
+    });
+    // A key, and the page left before the list is written whole after it.
+    await retype(row(1, 'size'), '9');
+    list.crops[1] = [9, 'b'];
+    const away = await server();
+    await visit(`${away.origin}/#console`);
+    await waitForPrompt();
+    // Meanwhile another tab changes the list.
+    await b.openTab(`${s.origin}/#list`);
+    try {
+      await toList();
+      await b.waitFor((s) => document.querySelector(s)?.value === '9', row(1, 'size'), 15_000);
+      await retype('#prepre', '8');
+      list.prepre = '8';
+      await waitForListCost(nativeCost(listText(list)));
+    } finally {
+      await b.closeTab(1);
+    }
+    await b.back();
+    await b.waitFor((origin) => location.origin === origin, s.origin, 30_000);
+    await b.waitFor(() => !document.getElementById('list-view').hidden && document.getElementById('list-cost').textContent.startsWith('cost='), null, 30_000);
+    const kept = await b.evaluate(() => window.leftHere === true);
+    if (!kept) {
+      t.diagnostic(`${engine} loaded the page anew rather than keeping it`);
+    }
+    await waitForListCost(nativeCost(listText(list)));
+    if (kept) {
+      assert.equal(await text('#list-status'), 'The list was changed in another tab of this page: it is shown as it now is.');
+    }
+    await catchDownloads();
+    await showsList(list, 'shown again after another tab\'s change');
+    // The next key is kept, with the ones before.
+    await retype('#pre', '5');
+    list.pre = '5';
+    await waitForListCost(nativeCost(listText(list)));
+    assert.doesNotMatch(await text('#list-status'), /could not be kept/, 'the list is kept');
+    await visit(`${s.origin}/`);
+    await toList();
+    await catchDownloads();
+    await showsList(list, 'reloaded after a key typed once shown again');
+  });
+
+  it('the crop list: an edit in another tab makes the example list the person\'s in this tab too', async () => {
+    const s = await fresh({}, '');
+    const example = 'This is an example list: type over it, or Clear the list to start your own.';
+    await b.waitFor((e) => document.getElementById('list-status').textContent === e, example);
+    await b.openTab(`${s.origin}/`);
+    try {
+      await b.waitFor((e) => document.getElementById('list-status').textContent === e, example);
+      await retype('#pre', '7');
+      await b.waitFor(() => document.getElementById('list-status').textContent === '');
+    } finally {
+      await b.closeTab(1);
+    }
+    await b.waitFor(() => document.getElementById('pre').value === '7', null, 15_000);
+    assert.equal(await text('#list-status'), '', 'the first tab no longer calls the list an example');
   });
 
   it('the crop list: a download being made as the page goes into the back-forward cache is said to be stopped, and the next one is made', async () => {
@@ -1505,7 +1641,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     // Storage that refuses every write with an error that has no message,
     // as a full one may.
     await fresh({ rewrite: { '/list/list-store.js': (source) => {
-      const changed = source.replace('  async put(key, list) {', '  async put(key, list) {\n    throw new DOMException(\'\', \'QuotaExceededError\');');
+      const changed = source.replace('  async put(entries) {', '  async put(entries) {\n    throw new DOMException(\'\', \'QuotaExceededError\');');
       assert.notEqual(changed, source, 'list-store.js has put()');
       return changed;
     } } });
