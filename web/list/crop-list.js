@@ -5,7 +5,7 @@
 // read as the person means it keeps the text, says why, and the cost waits
 // for it.
 import { CostBar, CostSaid } from './cost-bar.js';
-import { EditedList } from './edited-list.js';
+import { EditedList, placeAfter } from './edited-list.js';
 import { rainProblem } from '../program/list-input.js';
 import { ListRows } from './list-rows.js';
 import { ListStore } from './list-store.js';
@@ -235,7 +235,9 @@ export class CropList {
     this.openHanded();
   }
 
-  // Another tab's edits, in the order it made them.
+  // Another tab's edits, in the order it made them. The crop this tab's
+  // keyboard and row buttons act on moves with them: the same crop at its
+  // new place, or none where it was removed, which is said.
   othersEdited(edits) {
     if (this.loading) {
       return;
@@ -243,10 +245,28 @@ export class CropList {
     if (this.said === EXAMPLE_NOTE) {
       this.say('');
     }
+    const was = this.current;
     for (const edit of edits) {
-      this.list.apply(edit);
+      if (this.list.apply(edit)) {
+        this.current = placeAfter(this.current, edit);
+      }
     }
+    const active = this.document.activeElement;
+    const typing = active?.tagName === 'INPUT' && this.rows.box.contains(active) ? active : null;
     this.render({ outside: true });
+    if (typing && this.current !== was) {
+      if (this.current >= 0) {
+        // The keyboard in the same field of the same crop, where it was in it.
+        const { selectionStart, selectionEnd } = typing;
+        this.rows.focus(this.current, typing.classList.contains('kind') ? '.kind' : '.size');
+        this.document.activeElement.setSelectionRange?.(selectionStart, selectionEnd);
+      } else {
+        this.rows.box.focus({ preventScroll: true });
+      }
+    }
+    if (was >= 0 && this.current < 0) {
+      this.say(`Crop ${amount(was + 1)} was removed in another tab of this page.`);
+    }
     this.update();
   }
 

@@ -222,3 +222,25 @@ export class EditedList {
     }
   }
 }
+
+// Where crop i is once `edit` is made (as apply() makes it), or -1 where
+// the edit removed it: another tab's edits move what this tab's keyboard
+// and row buttons act on with its crop.
+export function placeAfter(i, [what, at, to]) {
+  if (i < 0) {
+    return i;
+  }
+  if (what === 'add' || what === 'insertBlank') {
+    return at <= i ? i + 1 : i;
+  }
+  if (what === 'duplicate') {
+    return at < i ? i + 1 : i;
+  }
+  if (what === 'remove') {
+    return at === i ? -1 : at < i ? i - 1 : i;
+  }
+  if (what === 'swap') {
+    return i === at ? to : i === to ? at : i;
+  }
+  return i;
+}

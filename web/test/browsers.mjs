@@ -399,12 +399,15 @@ async function waitUntil(check, what, timeout = 30_000) {
 }
 
 // Run in the page before a click: the element brought into view if it is
-// not clear of the view's edges, then seen in the same place on two frames
-// running, and the next press watched for where it lands.
+// not clear of the view's edges or something covers it (the cost bar held
+// over the list), then seen in the same place on two frames running, and
+// the next press watched for where it lands.
 async function aimAt(element) {
   const EDGE = 48;
   const box = element.getBoundingClientRect();
-  if (box.top < EDGE || box.bottom > innerHeight - EDGE || box.left < 0 || box.right > innerWidth) {
+  const seen = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  if (box.top < EDGE || box.bottom > innerHeight - EDGE || box.left < 0 || box.right > innerWidth ||
+      !(seen && (element.contains(seen) || seen.contains(element)))) {
     element.scrollIntoView({ block: 'center' });
   }
   // A frame, or a moment where the page draws none (its window hidden).

@@ -1164,6 +1164,47 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     assert.equal(await text('#list-status'), '', 'the first tab no longer calls the list an example');
   });
 
+  it('the crop list: another tab\'s Remove leaves this tab\'s keyboard in the same crop, or out of the fields where that crop went', async () => {
+    const s = await fresh({}, 'list');
+    await toList();
+    const list = { pre: '1', prepre: '2', crops: [[10, 'a'], [20, 'b'], [30, 'a'], [40, 'b'], [50, 'a'], [60, 'b']] };
+    await typeList(list);
+    await waitForListCost(nativeCost(listText(list)));
+    await focusField(row(4, 'size'));
+    await b.openTab(`${s.origin}/#list`);
+    try {
+      await toList();
+      await b.waitFor(() => document.getElementById('crops-count').textContent === '6 crops', null, 15_000);
+      // Crop 2 removed there: crop 5 here is crop 4 now, with the keyboard in it.
+      await focusField(row(1, 'size'));
+      await b.click('#remove-crop');
+      await b.waitFor(() => document.getElementById('crops-count').textContent === '5 crops');
+      await b.useTab(0);
+      list.crops.splice(1, 1);
+      await b.waitFor(() => document.getElementById('crops-count').textContent === '5 crops', null, 15_000);
+      assert.equal(await focusedField(), '3 size', 'the keyboard after another tab removed a crop above it');
+      assert.equal(await b.evaluate(() => document.activeElement.value), '50', 'the field holding the keyboard is the same crop\'s');
+      assert.equal(await text('#remove-crop'), 'Remove crop 4', 'the row buttons act on the same crop');
+      await b.type('5');
+      list.crops[3] = [505, 'a'];
+      await catchDownloads();
+      await showsList(list, 'after a key in the crop the keyboard followed');
+      // That very crop removed there: the keyboard leaves the fields, and the page says why.
+      await focusField(row(3, 'size'));
+      await b.useTab(1);
+      await focusField(row(3, 'size'));
+      await b.click('#remove-crop');
+      await b.useTab(0);
+      list.crops.splice(3, 1);
+      await b.waitFor(() => document.getElementById('crops-count').textContent === '4 crops', null, 15_000);
+      assert.equal(await typingIn(), false, 'the keyboard in a field after its crop was removed in another tab');
+      assert.equal(await text('#list-status'), 'Crop 4 was removed in another tab of this page.');
+      await showsList(list, 'after the crop holding the keyboard was removed in another tab');
+    } finally {
+      await b.closeTab(1);
+    }
+  });
+
   it('the crop list: a download being made as the page goes into the back-forward cache is said to be stopped, and the next one is made', async () => {
     await fresh({}, 'list');
     await toList();
