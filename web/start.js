@@ -106,11 +106,13 @@ async function load() {
     return;
   }
   page.loaded(module);
-  // Within the same time limit, a fetch that hangs ending as a failure; not
-  // waited for here, so that the service worker is not held back by it.
+  // The list's cost comes first; its explanation follows, within the same
+  // time limit (a fetch that hangs ending as a failure), not waited for
+  // here, so that the service worker is not held back by it.
+  list.loaded(module);
   explainer.then((loaded) => {
     clearTimeout(timer);
-    list.loaded(module, loaded);
+    list.explainerLoaded(loaded);
   });
 }
 

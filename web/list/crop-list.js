@@ -17,6 +17,8 @@ import { CHART_NETS, TariffChart, chartNets } from './tariff-chart.js';
 // made to it are kept on it until the whole list is written (read()).
 const example = () => ({ pre: '10', prepre: '20', count: 2, sizes: Int32Array.of(3, 2), kinds: Uint8Array.of(0x61, 0x62) });
 const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
+// Said under the chart while cost-explained.wasm is still loading.
+const EXPLANATION_COMING = 'coming';
 const CHANGED_ELSEWHERE = 'The list was changed in another tab of this page: it is shown as it now is.';
 
 const amount = (n) => n.toLocaleString('en');
@@ -285,15 +287,33 @@ export class CropList {
     this.say(this.said);
   }
 
-  // The program, and the module that explains its cost (or why there is none).
-  loaded(module, explainer) {
+  // The program: the costs can be worked out. Their explanation waits for
+  // its own module, and says it is coming.
+  loaded(module) {
     this.workers.module = module;
+    this.noExplainer = EXPLANATION_COMING;
+    this.begin();
+  }
+
+  // The module that explains the cost, or why there is none: the cost shown
+  // is asked again with its explanation.
+  explainerLoaded(explainer) {
     if (explainer instanceof WebAssembly.Module) {
-      this.workers.explainer = explainer;
+      this.workers.setExplainer(explainer);
+      this.noExplainer = null;
     } else {
       this.noExplainer = `the explanation could not be loaded: ${explainer?.failed}`;
     }
-    this.begin();
+    if (!this.started || this.loading || this.list.waitingFor()) {
+      return;
+    }
+    // An answer on its way is the list's without the explanation: the
+    // cost is asked again once it is in.
+    if (this.workers.busy) {
+      this.stale = true;
+    } else {
+      this.askCost();
+    }
   }
 
   // The view is shown: its worker starts the first time, a page that only
@@ -477,6 +497,12 @@ export class CropList {
       return;
     }
     this.stale = false;
+    this.askCost();
+  }
+
+  // The program's cost of the list as it stands, and why, shown once it
+  // answers unless the list has changed since.
+  askCost() {
     const list = this.list.values();
     this.ask({ type: 'cost', list }, ({ cost, failed, explained, unexplained }) => {
       if (failed) {
@@ -510,6 +536,13 @@ export class CropList {
   // cost', or why the explanation failed.
   explain(explained, state) {
     const shown = this.explainedShown;
+    if (!explained && state === EXPLANATION_COMING) {
+      shown.removeAttribute('aria-busy');
+      shown.classList.remove('working', 'failed');
+      shown.textContent = 'Why this is the cost: coming in a moment.';
+      this.bandShown.textContent = '';
+      return;
+    }
     shown.classList.toggle('working', state === 'working');
     shown.classList.toggle('failed', Boolean(!explained && state && !['waiting', 'working', 'no cost'].includes(state)));
     if (state === 'working') {

@@ -23,7 +23,8 @@
 // file, a file read as a list, and the tariff at given net amounts, for its
 // chart.
 //
-// From the page: {type: 'module', module, explainer}, then {type:
+// From the page: {type: 'module', module, explainer}, {type: 'explainer',
+// explainer} where the explanation module comes later, then {type:
 // 'dialogue', dialogue, file?}, {type: 'run', dialogue, input?, ended},
 // {type: 'save', dialogue};
 // for the list {type: 'cost', request, list}, {type: 'input', request, list},
@@ -316,6 +317,10 @@ async function handle(data) {
     case 'module':
       module = data.module;
       explainer = data.explainer ?? null;
+      break;
+    case 'explainer':
+      explainer = data.explainer;
+      explain = null;
       break;
     case 'dialogue':
       dialogue = new Dialogue(data.dialogue, data.file ?? null);

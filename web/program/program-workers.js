@@ -70,6 +70,15 @@ export class ProgramWorkers {
     return this.worker;
   }
 
+  // The explanation module, once it is in: the workers running have it
+  // from now on, as the ones started later do.
+  setExplainer(explainer) {
+    this.explainer = explainer;
+    for (const worker of [this.worker, this.spare]) {
+      worker?.postMessage({ type: 'explainer', explainer });
+    }
+  }
+
   // The worker and the spare ended, and no other started: fresh() starts
   // them again.
   release() {

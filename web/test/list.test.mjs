@@ -1527,6 +1527,17 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     await waitForListCost(nativeCost(listText(example)));
   });
 
+  it('the crop list shows its cost before its explanation\'s module has come, and the explanation once it has', async () => {
+    const s = await fresh({ hold: ['/cost-explained.wasm'] }, 'list');
+    await b.waitFor(() => !document.getElementById('list-view').hidden);
+    await waitForListCost('cost=26');
+    assert.ok(s.held() > 0, 'the explanation\'s module was held back all along');
+    assert.equal(await text('#cost-explained'), 'Why this is the cost: coming in a moment.');
+    s.release();
+    await b.waitFor(() => document.getElementById('cost-explained').textContent.startsWith('Why cost=26:'));
+    assert.equal(await listCost(), 'cost=26', 'the cost is the same once explained');
+  });
+
   it('the crop list explains its cost with the program\'s own figures, follows each edit, and charts it around the list\'s net amount', async () => {
     // The explanation of the list as it stands: the cost it explains, its
     // figures, its rule's whole part, and the band on the cost's line.
