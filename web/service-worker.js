@@ -5,7 +5,7 @@
 // once it takes over the old cache is deleted. Every file of one page comes
 // from one cache, so versions never mix.
 const VERSION = '@PAGE_HASH@';
-const FILES = [@PAGE_FILES@];
+const FILES = ['@PAGE_FILES@'];
 const CACHE = `cropcost-${VERSION}`;
 
 self.addEventListener('install', (event) => {
