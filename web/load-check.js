@@ -40,11 +40,15 @@
     }
     return null;
   };
-  document.addEventListener('error', async (event) => {
-    if (event.target instanceof HTMLScriptElement) {
-      const why = location.protocol === 'file:' ? null : await missing();
-      report(`The page's script did not load${why ? `: ${why}` : ''}. Reload the page to try again.`);
-    }
-  }, true);
-  setTimeout(() => report('The page\'s script has not loaded yet. Reload the page to try again.'), 10000);
-}());
+  document.addEventListener(
+    'error',
+    async (event) => {
+      if (event.target instanceof HTMLScriptElement) {
+        const why = location.protocol === 'file:' ? null : await missing();
+        report(`The page's script did not load${why ? `: ${why}` : ''}. Reload the page to try again.`);
+      }
+    },
+    true,
+  );
+  setTimeout(() => report("The page's script has not loaded yet. Reload the page to try again."), 10000);
+})();

@@ -10,20 +10,23 @@ const CACHE = `cropcost-${VERSION}`;
 
 self.addEventListener('install', (event) => {
   // Fetched past the HTTP cache, which might still hold an older file.
-  event.waitUntil(caches.open(CACHE).then((cache) =>
-    cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' })))));
+  event.waitUntil(
+    caches.open(CACHE).then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' })))),
+  );
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil((async () => {
-    for (const name of await caches.keys()) {
-      if (name.startsWith('cropcost-') && name !== CACHE) {
-        await caches.delete(name);
+  event.waitUntil(
+    (async () => {
+      for (const name of await caches.keys()) {
+        if (name.startsWith('cropcost-') && name !== CACHE) {
+          await caches.delete(name);
+        }
       }
-    }
-    // The first visit's page is kept from now on, without a reload.
-    await self.clients.claim();
-  })());
+      // The first visit's page is kept from now on, without a reload.
+      await self.clients.claim();
+    })(),
+  );
 });
 
 // The page asks the waiting worker of a new release to take over now.
@@ -49,13 +52,21 @@ async function keepShared(request) {
     // The manifest's share_target names the fields.
     const files = form.getAll('list').filter((item) => typeof item !== 'string');
     const text = form.get('text');
-    const file = files[0] ?? (text ? new File([text], form.get('title') || 'shared text', { type: 'text/plain' }) : null);
+    const file =
+      files[0] ?? (text ? new File([text], form.get('title') || 'shared text', { type: 'text/plain' }) : null);
     if (file) {
-      await (await caches.open(SHARED)).put(SHARED_FILE, new Response(file, { headers: {
-        'content-type': file.type || 'text/plain',
-        'x-name': encodeURIComponent(file.name || 'shared file'),
-        'x-files': String(Math.max(files.length, 1)),
-      } }));
+      await (
+        await caches.open(SHARED)
+      ).put(
+        SHARED_FILE,
+        new Response(file, {
+          headers: {
+            'content-type': file.type || 'text/plain',
+            'x-name': encodeURIComponent(file.name || 'shared file'),
+            'x-files': String(Math.max(files.length, 1)),
+          },
+        }),
+      );
     }
   } catch {
     // A form that cannot be read brings nothing: the page opens as it is.
@@ -72,13 +83,16 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || !request.url.startsWith(self.registration.scope)) {
     return;
   }
-  event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
-    // Any page of the scope (its folder's address, index.html, with a query)
-    // is index.html.
-    const hit = request.mode === 'navigate' ?
-      await cache.match('index.html') :
-      await cache.match(request, { ignoreSearch: true });
-    return hit ?? fetch(request);
-  })());
+  event.respondWith(
+    (async () => {
+      const cache = await caches.open(CACHE);
+      // Any page of the scope (its folder's address, index.html, with a query)
+      // is index.html.
+      const hit =
+        request.mode === 'navigate'
+          ? await cache.match('index.html')
+          : await cache.match(request, { ignoreSearch: true });
+      return hit ?? fetch(request);
+    })(),
+  );
 });

@@ -35,5 +35,10 @@ export function showViews(document, { shown = () => {} } = {}) {
     return view;
   };
   addEventListener('hashchange', show);
-  return { show, go: (view) => { location.hash = view; } };
+  return {
+    show,
+    go: (view) => {
+      location.hash = view;
+    },
+  };
 }

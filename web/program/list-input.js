@@ -173,8 +173,10 @@ export function readList(pieces) {
       }
       const crops = Number(items[0]);
       if (crops < 0 || crops > LIST_LIMIT) {
-        return problem(crops < 0 ? 'the crop count is below zero' :
-          `the crop count is more than the list holds (${LIST_LIMIT})`, text);
+        return problem(
+          crops < 0 ? 'the crop count is below zero' : `the crop count is more than the list holds (${LIST_LIMIT})`,
+          text,
+        );
       }
       for (const rain of items.slice(1)) {
         if (!RAIN.test(trimBlanks(rain))) {
@@ -233,7 +235,9 @@ export function readList(pieces) {
     return { problem: { line: lineNumber, why: 'there is no crop count and rain values', text: '' } };
   }
   if (count < header.count) {
-    return { problem: { line: lineNumber, why: `the text ends after ${count} of its ${header.count} crops`, text: '' } };
+    return {
+      problem: { line: lineNumber, why: `the text ends after ${count} of its ${header.count} crops`, text: '' },
+    };
   }
   return { list: { pre: header.pre, prepre: header.prepre, count, sizes, kinds } };
 }

@@ -245,8 +245,11 @@ function explainedCost(list) {
     return { ...costed, unexplained: `the explanation module failed (${error.message})` };
   }
   if (explained.cost !== costed.cost) {
-    return { ...costed, unexplained: `the explanation module works it out as cost=${explained.cost}, ` +
-      `not the program's cost=${costed.cost}` };
+    return {
+      ...costed,
+      unexplained:
+        `the explanation module works it out as cost=${explained.cost}, ` + `not the program's cost=${costed.cost}`,
+    };
   }
   return { ...costed, explained };
 }
@@ -298,9 +301,18 @@ function listWork(data) {
     }
     case 'tariff':
       // No crops, and both rain values -net: the net amount is net.
-      answer({ costs: data.nets.map((net) => listCost({
-        pre: String(-net), prepre: String(-net), count: 0, sizes: new Int32Array(0), kinds: new Uint8Array(0),
-      }).cost) });
+      answer({
+        costs: data.nets.map(
+          (net) =>
+            listCost({
+              pre: String(-net),
+              prepre: String(-net),
+              count: 0,
+              sizes: new Int32Array(0),
+              kinds: new Uint8Array(0),
+            }).cost,
+        ),
+      });
       break;
     default:
       break;
@@ -340,9 +352,11 @@ async function handle(data) {
 }
 
 self.onmessage = ({ data }) => {
-  queue = queue.then(() => handle(data)).catch((error) => {
-    self.postMessage({ type: 'failed', dialogue: data.dialogue, message: `${error.name}: ${error.message}` });
-  });
+  queue = queue
+    .then(() => handle(data))
+    .catch((error) => {
+      self.postMessage({ type: 'failed', dialogue: data.dialogue, message: `${error.name}: ${error.message}` });
+    });
 };
 
 // Its modules are in: the page may start its next worker.

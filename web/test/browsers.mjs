@@ -53,9 +53,18 @@ const paths = {
 // The machine's network is closed: each browser's own traffic (updates,
 // sync, telemetry, safe browsing, field trials) is turned off, so that it
 // neither waits on refused connections nor shows up among the page's requests.
-export const chromiumFlags = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--disable-default-apps', '--disable-domain-reliability', '--metrics-recording-only'];
+export const chromiumFlags = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--disable-default-apps',
+  '--disable-domain-reliability',
+  '--metrics-recording-only',
+];
 
 const firefoxPrefs = (downloads) => ({
   'app.update.auto': false,
@@ -99,7 +108,8 @@ const firefoxPrefs = (downloads) => ({
 export async function launch(engine) {
   const profile = mkdtempSync(join(tmpdir(), `cropcost-${engine}-`));
   const downloads = join(profile, 'downloads');
-  const driver = engine === 'webkit' ? await launchWebKit(downloads) : await launchPuppeteer(engine, profile, downloads);
+  const driver =
+    engine === 'webkit' ? await launchWebKit(downloads) : await launchPuppeteer(engine, profile, downloads);
   const close = driver.close;
   driver.close = async () => {
     await close();
@@ -132,7 +142,15 @@ async function launchPuppeteer(engine, profile, downloads) {
   let page = watched(await browser.newPage());
   const tabs = [page];
   let cdp = null;
-  const keys = { Enter: 'Enter', Backspace: 'Backspace', Tab: 'Tab', Home: 'Home', End: 'End', ArrowUp: 'ArrowUp', ArrowDown: 'ArrowDown' };
+  const keys = {
+    Enter: 'Enter',
+    Backspace: 'Backspace',
+    Tab: 'Tab',
+    Home: 'Home',
+    End: 'End',
+    ArrowUp: 'ArrowUp',
+    ArrowDown: 'ArrowDown',
+  };
   return {
     engine,
     version: await browser.version(),
@@ -219,11 +237,14 @@ async function freePort() {
 // A display of Xvfb's of its own, for a machine that has none: the display
 // it took, and how to end it.
 async function virtualDisplay() {
-  const xvfb = spawn(paths.xvfb, ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const xvfb = spawn(paths.xvfb, ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
   const number = await new Promise((done, fail) => {
     let said = '';
-    xvfb.once('error', (error) => fail(new Error(`WebKit needs a display, and ${paths.xvfb} did not start: ${error.message}`)));
+    xvfb.once('error', (error) =>
+      fail(new Error(`WebKit needs a display, and ${paths.xvfb} did not start: ${error.message}`)),
+    );
     xvfb.once('exit', (code) => fail(new Error(`WebKit needs a display, and Xvfb exited with ${code}`)));
     xvfb.stdout.on('data', (data) => {
       said += data;
@@ -257,10 +278,13 @@ async function launchWebKit(downloads) {
   let driver;
   for (let tries = 0; ; ++tries) {
     try {
-      driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
-        browserName: 'MiniBrowser',
-        'webkitgtk:browserOptions': { binary: paths.miniBrowser, args: ['--automation'] },
-      }).build();
+      driver = await new Builder()
+        .usingServer(`http://127.0.0.1:${port}`)
+        .withCapabilities({
+          browserName: 'MiniBrowser',
+          'webkitgtk:browserOptions': { binary: paths.miniBrowser, args: ['--automation'] },
+        })
+        .build();
       break;
     } catch (error) {
       if (tries === 50) {
@@ -277,8 +301,15 @@ async function launchWebKit(downloads) {
   await driver.manage().window().setRect(size);
   const run = (fn, args) => driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
   const tabs = [await driver.getWindowHandle()];
-  const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Home: Key.HOME, End: Key.END,
-    ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN };
+  const keys = {
+    Enter: Key.ENTER,
+    Backspace: Key.BACK_SPACE,
+    Tab: Key.TAB,
+    Home: Key.HOME,
+    End: Key.END,
+    ArrowUp: Key.ARROW_UP,
+    ArrowDown: Key.ARROW_DOWN,
+  };
   return {
     engine: 'webkit',
     version: await run(() => navigator.userAgent, []),
