@@ -15,7 +15,6 @@ inEveryEngine(
     visit,
     text,
     screen,
-    status,
     waitForFinish,
     waitForPrompt,
     save,
@@ -535,7 +534,7 @@ inEveryEngine(
       await b.click('#clear-list');
     });
 
-    it("the crop list at a phone's width: by touch, with a number pad for numbers and no zoom", async (t) => {
+    it("the crop list at a phone's width: by touch, with a number pad for numbers and no zoom", async () => {
       await toList();
       await b.click('#clear-list');
       await b.click('#add-crop');

@@ -469,7 +469,7 @@ export function inEveryEngine(defineCases) {
           try {
             await b.waitFor((s) => document.activeElement === document.querySelector(s), selector, 5_000);
             return;
-          } catch (error) {
+          } catch {
             const focused = await b.evaluate(() => {
               const e = document.activeElement;
               return e?.getAttribute('aria-label') ?? (e?.id || e?.tagName);
