@@ -17,7 +17,7 @@
       status.textContent = message;
     }
     for (const id of ['new-run', 'open-file', 'end-input', 'save']) {
-      const control = document.getElementById(id);
+      const control = /** @type {HTMLButtonElement | HTMLInputElement | null} */ (document.getElementById(id));
       if (control) {
         control.disabled = true;
       }
@@ -26,6 +26,8 @@
   // The first of the page's scripts that the server does not give, and its
   // answer; the error event itself says neither.
   const missing = async () => {
+    // A script has a src and a link an href.
+    /** @type {NodeListOf<Element & { src?: string, href?: string }>} */
     const scripts = document.querySelectorAll('script[type=module][src], link[rel=modulepreload]');
     for (const element of scripts) {
       const url = element.src || element.href;

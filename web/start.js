@@ -40,7 +40,9 @@ takeHanded();
 function keepFieldsOverCache() {
   addEventListener('pagehide', (event) => {
     if (event.persisted) {
-      for (const field of document.querySelectorAll('input:not([type="file"])')) {
+      /** @type {NodeListOf<HTMLInputElement>} */
+      const fields = document.querySelectorAll('input:not([type="file"])');
+      for (const field of fields) {
         field.defaultValue = field.value;
       }
     }

@@ -28,6 +28,13 @@ export class ProgramWorkers {
   // `heard(data)` takes what the current worker says; `ready(data)` its
   // ready message; `failed(why, started)` that it failed, and whether it had
   // started.
+  /**
+   * @param {{
+   *   heard: (data: any) => void,
+   *   ready?: (data: any) => void,
+   *   failed: (why: string, started: boolean) => void,
+   * }} handlers
+   */
   constructor({ heard, ready = () => {}, failed }) {
     this.heard = heard;
     this.onReady = ready;
@@ -189,7 +196,7 @@ class PageWorker {
               done();
             }
           });
-          this.worker.addEventListener('error', done);
+          this.worker.addEventListener('error', () => done());
           setTimeout(done, WORKER_START_LIMIT);
           set(this.worker);
           for (const [message, transfer] of this.waiting.splice(0)) {
