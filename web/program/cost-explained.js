@@ -14,11 +14,24 @@ import { rainText } from './list-input.js';
 const FIELDS = ['total', 'average', 'net', 'netHeld', 'band', 'from', 'to', 'rule', 'value', 'cost', 'whole'];
 const PAGE = 65536;
 
+/**
+ * What cost-explained.wasm exports (program/cost_explained.cpp): explain()
+ * gives where in memory its answer starts.
+ * @typedef {object} ExplainerExports
+ * @property {WebAssembly.Memory} memory
+ * @property {() => void} [_initialize]
+ * @property {(
+ *   preAt: number, preLength: number, prepreAt: number, prepreLength: number,
+ *   sizesAt: number, kindsAt: number, count: number,
+ * ) => number} explain
+ */
+
 // explain(list) for the compiled module, instantiated once: its memory above
 // what it starts with is free, and grown to hold the list, 5 bytes a crop.
 export function costExplainer(module) {
   // It reads from memory alone: the WASI functions its reader could call
   // are never reached, and would say so.
+  /** @type {WebAssembly.Imports} */
   const imports = {};
   for (const { module: from, name } of WebAssembly.Module.imports(module)) {
     imports[from] ??= {};
@@ -26,7 +39,7 @@ export function costExplainer(module) {
       throw new Error(`cost-explained.wasm called ${name}`);
     };
   }
-  const { exports } = new WebAssembly.Instance(module, imports);
+  const { exports } = /** @type {{ exports: ExplainerExports }} */ (new WebAssembly.Instance(module, imports));
   exports._initialize?.();
   const { memory } = exports;
   const base = memory.buffer.byteLength;

@@ -123,7 +123,7 @@ export function listReader(list) {
       if (next.done) {
         return 0;
       }
-      chunk = next.value;
+      chunk = /** @type {Uint8Array<ArrayBuffer>} */ (next.value);
       at = 0;
     }
     const take = Math.min(target.length, chunk.length - at);
@@ -144,6 +144,7 @@ export function listReader(list) {
 export function readList(pieces) {
   const decoder = new TextDecoder('latin1');
   let lineNumber = 0;
+  /** @type {{ count: number, pre: string, prepre: string } | null} */
   let header = null;
   let sizes = new Int32Array(1024);
   let kinds = new Uint8Array(1024);

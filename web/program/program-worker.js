@@ -61,7 +61,7 @@ function execute(read, write) {
   const imports = wasiImports({ memory: () => instance.exports.memory, read, write });
   try {
     instance = new WebAssembly.Instance(module, imports);
-    instance.exports._start();
+    /** @type {() => void} */ (instance.exports._start)();
   } catch (error) {
     if (error instanceof Stop) {
       return { status: error.status, failed: null };
@@ -361,4 +361,6 @@ self.onmessage = ({ data }) => {
 
 // Its modules are in: the page may start its next worker.
 self.postMessage({ type: 'loaded' });
-shelf.then(({ storage, reason }) => self.postMessage({ type: 'ready', storage, reason, limit: memoryLimitText() }));
+shelf.then((/** @type {{ storage: string, reason?: string }} */ { storage, reason }) =>
+  self.postMessage({ type: 'ready', storage, reason, limit: memoryLimitText() }),
+);

@@ -63,6 +63,7 @@ class Transcript {
   }
 
   // Called from the program's writes, so synchronous.
+  /** @this {Transcript & { keep(bytes: Uint8Array): number }} */
   write(bytes) {
     this.size += bytes.length;
     if (this.lost) {
