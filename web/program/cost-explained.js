@@ -26,6 +26,23 @@ const PAGE = 65536;
  * ) => number} explain
  */
 
+/**
+ * The module's answer: each of FIELDS as its text, the band and the cost as
+ * numbers.
+ * @typedef {object} Explained
+ * @property {string} total
+ * @property {string} average
+ * @property {string} net
+ * @property {string} netHeld
+ * @property {number} band
+ * @property {string} from
+ * @property {string} to
+ * @property {string} rule
+ * @property {string} value
+ * @property {number} cost
+ * @property {string} whole
+ */
+
 // explain(list) for the compiled module, instantiated once: its memory above
 // what it starts with is free, and grown to hold the list, 5 bytes a crop.
 export function costExplainer(module) {
@@ -65,6 +82,6 @@ export function costExplainer(module) {
     const at = exports.explain(preAt, pre.length, prepreAt, prepre.length, base, kindsAt, list.count);
     const lines = decoder.decode(bytes.subarray(at, bytes.indexOf(0, at))).split('\n');
     const explained = Object.fromEntries(FIELDS.map((field, i) => [field, lines[i]]));
-    return { ...explained, band: Number(explained.band), cost: Number(explained.cost) };
+    return /** @type {Explained} */ ({ ...explained, band: Number(explained.band), cost: Number(explained.cost) });
   };
 }

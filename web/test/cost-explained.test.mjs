@@ -19,6 +19,8 @@ import { costExplainer } from '../program/cost-explained.js';
 import { inputChunks } from '../program/list-input.js';
 import { seeded } from './random.mjs';
 
+/** @typedef {import('../program/cost-explained.js').Explained} Explained */
+
 const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 const native = resolve(top, process.env.CROPCOST_NATIVE ?? 'build/release/app/cropcost');
 const explainerPath = resolve(top, process.env.CROPCOST_EXPLAINER ?? 'build/wasi/page/cost-explained.wasm');
@@ -77,6 +79,7 @@ function check(list, what) {
 }
 
 test("the explanation of worked lists: the README's, an average kept in double, the bands' edges, rain values beyond float", () => {
+  /** @type {[[string, string, [number, string][]], Partial<Explained>][]} */
   const cases = [
     // The README's session: 22.1 is the float 22.100000381469727, so the net
     // amount is the float just above 7.1.
