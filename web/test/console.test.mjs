@@ -146,10 +146,10 @@ inEveryEngine(
       await newRun();
       // The second is entered while the first still runs.
       await b.evaluate(() => {
-        const line = document.getElementById('line');
+        const line = /** @type {HTMLInputElement} */ (document.getElementById('line'));
         for (const text of ['2 10 20', '3 a']) {
           line.value = text;
-          document.getElementById('entry').requestSubmit();
+          /** @type {HTMLFormElement} */ (document.getElementById('entry')).requestSubmit();
         }
       });
       await b.waitFor(
@@ -184,7 +184,11 @@ inEveryEngine(
       }
       // WebKit resets such a field in a task after the page is shown.
       await pause(500);
-      assert.equal(await b.evaluate(() => document.getElementById('line').value), '3 a', 'the answer being typed');
+      assert.equal(
+        await b.evaluate(() => /** @type {HTMLInputElement} */ (document.getElementById('line')).value),
+        '3 a',
+        'the answer being typed',
+      );
       await b.click('#line');
       await b.press('Enter');
       await b.press('Control+D');
@@ -197,7 +201,7 @@ inEveryEngine(
       // Not a number: the program reads no crops, and ends.
       const line = 'x'.repeat(SCREEN_TAIL + 50_000);
       await b.evaluate((t) => {
-        document.getElementById('line').value = t;
+        /** @type {HTMLInputElement} */ (document.getElementById('line')).value = t;
       }, line);
       await b.press('Enter');
       await waitForFinish();
@@ -412,7 +416,7 @@ inEveryEngine(
       // starting at an odd place: a cut at any even length splits one.
       const line = `x${'\u{1F600}'.repeat(10_000)}`;
       await b.evaluate((t) => {
-        document.getElementById('line').value = t;
+        /** @type {HTMLInputElement} */ (document.getElementById('line')).value = t;
       }, line);
       await b.press('Enter');
       // The program reads no number there and ends.
@@ -422,8 +426,9 @@ inEveryEngine(
         const walker = document.createTreeWalker(document.getElementById('screen'), NodeFilter.SHOW_TEXT);
         const cuts = [];
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-          if (/^[\uDC00-\uDFFF]|[\uD800-\uDBFF]$/.test(node.data)) {
-            cuts.push(node.data.length);
+          // SHOW_TEXT: every node is a Text.
+          if (/^[\uDC00-\uDFFF]|[\uD800-\uDBFF]$/.test(/** @type {Text} */ (node).data)) {
+            cuts.push(/** @type {Text} */ (node).data.length);
           }
         }
         return cuts;

@@ -174,7 +174,10 @@ inEveryEngine(
           !document.getElementById('list-view').hidden &&
           /^cost: waiting for the rain value prepre/.test(document.getElementById('list-cost').textContent),
       );
-      assert.equal(await b.evaluate(() => document.getElementById('prepre').value), '2,5,1');
+      assert.equal(
+        await b.evaluate(() => /** @type {HTMLInputElement} */ (document.getElementById('prepre')).value),
+        '2,5,1',
+      );
       assert.equal(await b.evaluate((s) => document.querySelector(s).value, row(1, 'size')), '2147483648');
       assert.equal(await b.evaluate((s) => document.querySelector(s).value, row(2, 'kind')), 'ab');
       await retype('#prepre', '20');
@@ -204,7 +207,11 @@ inEveryEngine(
       const meant = { ...list, prepre: '2.5' };
       await typeList(list);
       await waitForListCost(nativeCost(listText(meant)));
-      assert.equal(await b.evaluate(() => document.getElementById('prepre').value), '2,5', 'the text typed stays');
+      assert.equal(
+        await b.evaluate(() => /** @type {HTMLInputElement} */ (document.getElementById('prepre')).value),
+        '2,5',
+        'the text typed stays',
+      );
       assert.equal(await b.evaluate(() => document.getElementById('prepre').getAttribute('aria-invalid')), 'false');
       // The explanation reads the rain value as the program is given it.
       await b
@@ -278,7 +285,7 @@ inEveryEngine(
       const started = Date.now();
       const shown = await b.evaluate(
         async (files) => {
-          const input = document.getElementById('open-list');
+          const input = /** @type {HTMLInputElement} */ (document.getElementById('open-list'));
           const costShown = document.getElementById('list-cost');
           const status = document.getElementById('list-status');
           const until = (test) =>
@@ -323,14 +330,14 @@ inEveryEngine(
     it('the crop list: a file that is not a plain list is named and runs in the console as the program reads it', async () => {
       await toList();
       const before = await listCost();
-      for (const [name, input, said] of [
+      for (const [name, input, said] of /** @type {[string, string, RegExp][]} */ ([
         [
           'fraction.txt',
           '2 10 20\n5.5 a\n1 a\n',
           /fraction\.txt is not a plain list at line 2: "5\.5 a": crop 1 is not a whole number and one letter/,
         ],
         ['short.txt', '3 1 2\n1 a\n', /short\.txt is not a plain list at line 2: the text ends after 1 of its 3 crops/],
-      ]) {
+      ])) {
         const path = join(scratch, name);
         writeFileSync(path, input);
         await b.setFile('#open-list', path);
@@ -369,13 +376,18 @@ inEveryEngine(
         const box = document.getElementById('crops');
         box.scrollTop = box.scrollHeight / 2;
       });
-      await b.waitFor(() => Number(document.querySelector('#crops .crop:not([hidden])')?.dataset.index) > 1000);
+      await b.waitFor(
+        () =>
+          Number(
+            /** @type {HTMLElement | null} */ (document.querySelector('#crops .crop:not([hidden])'))?.dataset.index,
+          ) > 1000,
+      );
       const shownRows = await b.evaluate(() =>
-        [...document.querySelectorAll('#crops .crop:not([hidden])')]
+        [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#crops .crop:not([hidden])'))]
           .map((element) => ({
             i: Number(element.dataset.index),
-            size: element.querySelector('.size').value,
-            kind: element.querySelector('.kind').value,
+            size: /** @type {HTMLInputElement} */ (element.querySelector('.size')).value,
+            kind: /** @type {HTMLInputElement} */ (element.querySelector('.kind')).value,
             top: element.getBoundingClientRect().top,
           }))
           .filter(({ top }) => top >= document.getElementById('crops').getBoundingClientRect().top),
@@ -405,7 +417,7 @@ inEveryEngine(
       const before = await listCost();
       await b.evaluate(() => {
         const shown = document.getElementById('list-cost');
-        const pre = document.getElementById('pre');
+        const pre = /** @type {HTMLInputElement} */ (document.getElementById('pre'));
         window.costStates = [];
         const note = () => window.costStates.push({ text: shown.textContent, pre: pre.value });
         const watch = new MutationObserver(note);
@@ -452,7 +464,10 @@ inEveryEngine(
       // A size half typed, key by key: the same holds of every plain cost.
       await b.evaluate((i) => {
         window.stopWatching();
-        const size = () => document.querySelector(`#crops .crop[data-index="${i}"]:not([hidden]) .size`)?.value;
+        const size = () =>
+          /** @type {HTMLInputElement | null} */ (
+            document.querySelector(`#crops .crop[data-index="${i}"]:not([hidden]) .size`)
+          )?.value;
         window.costStates = [];
         const note = () =>
           window.costStates.push({ text: document.getElementById('list-cost').textContent, size: size() });
@@ -695,7 +710,7 @@ inEveryEngine(
       for (const [width, height, zoom = 1] of sizes) {
         // The keyboard out of the list first, or the page would bring the
         // last crop's field back into view as the view's size changes.
-        await b.evaluate(() => document.activeElement?.blur());
+        await b.evaluate(() => /** @type {HTMLElement | null} */ (document.activeElement)?.blur());
         await b.viewport(width, height);
         const shown = await b.evaluate(() => [window.innerWidth, window.innerHeight]);
         if (shown[0] !== width || shown[1] !== height) {
@@ -828,15 +843,18 @@ inEveryEngine(
       );
     async function shownList() {
       return b.evaluate(() => ({
-        pre: document.getElementById('pre').value,
-        prepre: document.getElementById('prepre').value,
+        pre: /** @type {HTMLInputElement} */ (document.getElementById('pre')).value,
+        prepre: /** @type {HTMLInputElement} */ (document.getElementById('prepre')).value,
         count: document.getElementById('crops-count').textContent,
-        rows: [...document.querySelectorAll('#crops .crop:not([hidden])')]
-          .map((element) => [
-            Number(element.dataset.index),
-            element.querySelector('.size').value,
-            element.querySelector('.kind').value,
-          ])
+        rows: [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#crops .crop:not([hidden])'))]
+          .map(
+            (element) =>
+              /** @type {[number, string, string]} */ ([
+                Number(element.dataset.index),
+                /** @type {HTMLInputElement} */ (element.querySelector('.size')).value,
+                /** @type {HTMLInputElement} */ (element.querySelector('.kind')).value,
+              ]),
+          )
           .sort(([x], [y]) => x - y),
       }));
     }
@@ -888,7 +906,7 @@ inEveryEngine(
     const focusedField = () =>
       b.evaluate(() => {
         const e = document.activeElement;
-        const crop = e?.closest('.crop');
+        const crop = /** @type {HTMLElement | null} */ (e?.closest('.crop'));
         return crop ? `${crop.dataset.index} ${e.className}` : e?.id || e?.tagName;
       });
 
@@ -1036,7 +1054,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
       const share = (fields, redirect) =>
         b.evaluate(
           async (given, follow) => {
-            const link = document.querySelector('link[rel=manifest]').href;
+            const link = /** @type {HTMLLinkElement} */ (document.querySelector('link[rel=manifest]')).href;
             const { share_target: target } = await (await fetch(link)).json();
             const form = new FormData();
             for (const [param, name, text] of given) {
@@ -1164,13 +1182,13 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
           )
           .then(() => text('#list-status'));
       const file = { name: 'cropcost-input.txt', type: 'text/plain', text: input };
-      for (const [how, says, sent, downloads] of [
+      for (const [how, says, sent, downloads] of /** @type {[string, RegExp, boolean, boolean][]} */ ([
         ['shares', /^Shared the list as input \(\d+ bytes\), with its cost=-?\d+\.$/, true, false],
         ['cancelled', /^The share was cancelled: nothing was sent\.$/, true, false],
         ['refused', /^The list could not be shared \(NotAllowedError\)\. Downloaded the list as input/, true, true],
         ['no files', /^This browser cannot share a file\. Downloaded the list as input/, false, true],
         ['no Web Share', /^This browser cannot share a file\. Downloaded the list as input/, false, true],
-      ]) {
+      ])) {
         await sharing(how);
         await b.evaluate(() => {
           document.getElementById('list-status').textContent = '';
@@ -1225,7 +1243,9 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
       await reach(45);
       await reach(16);
       const inPage = await b.evaluate(() =>
-        [...document.querySelectorAll('#crops .crop:not([hidden])')].map((e) => Number(e.dataset.index)),
+        [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#crops .crop:not([hidden])'))].map((e) =>
+          Number(e.dataset.index),
+        ),
       );
       assert.deepEqual(
         inPage,
@@ -1355,7 +1375,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
             const frame = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
             const first = () =>
               Math.min(
-                ...[...box.querySelectorAll('.crop:not([hidden])')]
+                ...[.../** @type {NodeListOf<HTMLElement>} */ (box.querySelectorAll('.crop:not([hidden])'))]
                   .filter((row) => row.getBoundingClientRect().bottom > box.getBoundingClientRect().top + 1)
                   .map((row) => Number(row.dataset.index)),
               );
@@ -1421,7 +1441,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
         await visit(`${s.origin}/`);
         await toList();
         assert.equal(
-          await b.evaluate(() => document.getElementById('pre').value),
+          await b.evaluate(() => /** @type {HTMLInputElement} */ (document.getElementById('pre')).value),
           value,
           `pre reloaded ${after} ms after its key`,
         );
@@ -1491,7 +1511,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
       await visit(`${s.origin}/`);
       await toList();
       assert.equal(
-        await b.evaluate(() => document.getElementById('pre').value),
+        await b.evaluate(() => /** @type {HTMLInputElement} */ (document.getElementById('pre')).value),
         '7',
         'the key typed just after Clear, reloaded',
       );
@@ -1613,7 +1633,10 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
         await waitForListCost(nativeCost(listText(big)));
         await b.useTab(0);
         await b.waitFor(
-          () => document.querySelector('#crops .crop[data-index="0"]:not([hidden]) .size')?.value === '77',
+          () =>
+            /** @type {HTMLInputElement | null} */ (
+              document.querySelector('#crops .crop[data-index="0"]:not([hidden]) .size')
+            )?.value === '77',
           null,
           15_000,
         );
@@ -1621,7 +1644,11 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
         await retype('#prepre', '8');
         big.prepre = '8';
         await b.useTab(1);
-        await b.waitFor(() => document.getElementById('prepre').value === '8', null, 15_000);
+        await b.waitFor(
+          () => /** @type {HTMLInputElement} */ (document.getElementById('prepre')).value === '8',
+          null,
+          15_000,
+        );
         await showsList(big, 'in the second tab after a key in the first');
       } finally {
         await b.closeTab(1);
@@ -1737,12 +1764,12 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
       // Next: size, kind, the next crop's size (added after the last), which
       // starts with the kind above.
       const list = { pre: '2', prepre: '3', crops: [] };
-      for (const [i, size, kind] of [
+      for (const [i, size, kind] of /** @type {[number, string, string | null][]} */ ([
         [0, '3', 'b'],
         [1, '40', null],
         [2, '5', 'Z'],
         [3, '-6', null],
-      ]) {
+      ])) {
         if (i > 0) {
           await b.type(size);
         }
@@ -1755,7 +1782,10 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
         await b.press('Enter');
         assert.equal(await focusedField(), `${i + 1} size`, `Next from crop ${i + 1}'s kind`);
         assert.equal(
-          await b.evaluate((k) => document.querySelector(k).value, row(i + 1, 'kind')),
+          await b.evaluate(
+            (k) => /** @type {HTMLInputElement} */ (document.querySelector(k)).value,
+            row(i + 1, 'kind'),
+          ),
           list.crops.at(-1)[1],
           `crop ${i + 2} starts with crop ${i + 1}'s kind`,
         );
@@ -1793,10 +1823,10 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
       );
       // A and B are kinds of their own to the program: the field says what
       // apple and banana are, and the cost is shown.
-      for (const [letter, hint] of [
+      for (const [letter, hint] of /** @type {[string, RegExp][]} */ ([
         ['A', /^Kind: A is another kind, not apple: apple is a\.$/],
         ['B', /^Kind: B is another kind, not banana: banana is b\.$/],
-      ]) {
+      ])) {
         await retype(row(1, 'kind'), letter);
         list.crops[1][1] = letter;
         await showsList(list, `with crop 2's kind ${letter}`);
@@ -1885,12 +1915,12 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
           },
           row(i, 'size'),
         );
-      for (const [n, go] of [
+      for (const [n, go] of /** @type {[number, string][]} */ ([
         [750, 'Enter'],
         [3, '#go-crop'],
         [1000, 'Enter'],
         [501, '#go-crop'],
-      ]) {
+      ])) {
         await retype('#go-to-crop', String(n));
         await (go === 'Enter' ? b.press('Enter') : b.click(go));
         assert.equal(await focusedField(), `${n - 1} size`, `the keyboard after Go to crop ${n}`);
@@ -2130,7 +2160,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
         10_000,
       );
       const chart = await b.evaluate(() => {
-        const svg = document.getElementById('tariff-chart');
+        const svg = /** @type {SVGSVGElement} */ (/** @type {unknown} */ (document.getElementById('tariff-chart')));
         const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
         const labels = [...svg.querySelectorAll('text.label')].map((label) => {
           const { left, right, top, bottom } = label.getBoundingClientRect();

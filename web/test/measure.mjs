@@ -93,7 +93,7 @@ async function keysToCost(b, keys) {
   const times = [];
   for (let k = 0; k < keys; ++k) {
     await b.evaluate(() => {
-      document.activeElement.select();
+      /** @type {HTMLInputElement} */ (document.activeElement).select();
       window.keyed = null;
       window.answered = null;
       document.addEventListener(
@@ -129,7 +129,7 @@ async function keysToKept(b, keys) {
   for (let k = 0; k < keys; ++k) {
     await b.evaluate(() => {
       const journal = () => JSON.parse(localStorage.getItem('cropcost-list-edits') ?? '{"version":0,"edits":[]}');
-      const field = document.activeElement;
+      const field = /** @type {HTMLInputElement} */ (document.activeElement);
       field.select();
       const version = journal().version;
       window.kept = { keyed: null, journaled: null, written: null };
@@ -187,10 +187,12 @@ async function measureList(b, server, engine) {
   };
   const focusSize = async () => {
     await b.evaluate(() => {
-      const rows = [...document.querySelectorAll('#crops .crop:not([hidden])')];
+      const rows = [
+        .../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#crops .crop:not([hidden])')),
+      ];
       const box = document.getElementById('crops').getBoundingClientRect();
       const row = rows.find((element) => element.getBoundingClientRect().top >= box.top);
-      row.querySelector('.size').focus();
+      /** @type {HTMLInputElement} */ (row.querySelector('.size')).focus();
     });
   };
   await b.goto(`${server.origin}/#list`);
@@ -216,7 +218,11 @@ async function measureList(b, server, engine) {
   await b.evaluate(watch);
   console.log(`${engine}: list of a million crops, ${await keysToKept(b, 5)}; meanwhile ${await watched(b)}`);
   const after = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
-  const heap = await b.evaluate(() => performance.memory?.usedJSHeapSize ?? null);
+  // performance.memory is Chromium's alone.
+  const heap = await b.evaluate(
+    () =>
+      /** @type {Performance & { memory?: { usedJSHeapSize: number } }} */ (performance).memory?.usedJSHeapSize ?? null,
+  );
   const rows = await b.evaluate(() => document.querySelectorAll('#crops .crop').length);
   console.log(
     `${engine}: the browser's PSS ${mb(before)} before the million, ${mb(after)} with it` +

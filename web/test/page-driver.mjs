@@ -48,7 +48,7 @@ export const scratch = mkdtempSync(join(tmpdir(), 'cropcost-page-'));
 // The program's output on `input`; it may end before reading all of it.
 export function runNative(input) {
   const run = spawnSync(native, { input, maxBuffer: 1 << 30 });
-  if ((run.error && run.error.code !== 'EPIPE') || run.status === null) {
+  if ((run.error && /** @type {NodeJS.ErrnoException} */ (run.error).code !== 'EPIPE') || run.status === null) {
     throw new Error(`${native}: ${run.error?.message ?? `killed by ${run.signal}`}`);
   }
   return run.stdout.toString('latin1');
@@ -202,7 +202,8 @@ export function inEveryEngine(defineCases) {
           window.savedBlob = null;
           window.savedName = undefined;
           URL.createObjectURL = (blob) => {
-            window.savedBlob = blob;
+            // The page makes addresses of Blobs alone.
+            window.savedBlob = /** @type {Blob} */ (blob);
             URL.createObjectURL = make;
             return make.call(URL, blob);
           };
@@ -253,7 +254,7 @@ export function inEveryEngine(defineCases) {
       const chooseInPage = (files, thenClick = null) =>
         b.evaluate(
           (list, click) => {
-            const input = document.getElementById('open-file');
+            const input = /** @type {HTMLInputElement} */ (document.getElementById('open-file'));
             for (const { name, line, times, head } of list) {
               const data = new DataTransfer();
               data.items.add(new File([head + line.repeat(times)], name, { type: 'text/plain' }));
@@ -299,8 +300,8 @@ export function inEveryEngine(defineCases) {
           const sizes = [];
           for await (const handle of folder.values()) {
             // The page sweeps its files as it goes: one removed after it was
-            // listed is not kept.
-            const file = await handle.getFile().catch((error) => {
+            // listed is not kept. The folder holds files alone.
+            const file = await /** @type {FileSystemFileHandle} */ (handle).getFile().catch((error) => {
               if (error.name !== 'NotFoundError') {
                 throw error;
               }
@@ -420,14 +421,23 @@ export function inEveryEngine(defineCases) {
             // test meant, one that is not says the page showed another list's.
             const shown = await b.evaluate(() => {
               const cost = document.getElementById('list-cost');
-              const rows = [...document.querySelectorAll('#crops .crop:not([hidden])')]
-                .map((e) => [Number(e.dataset.index), e.querySelector('.size').value, e.querySelector('.kind').value])
+              const rows = [
+                .../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#crops .crop:not([hidden])')),
+              ]
+                .map(
+                  (e) =>
+                    /** @type {[number, string, string]} */ ([
+                      Number(e.dataset.index),
+                      /** @type {HTMLInputElement} */ (e.querySelector('.size')).value,
+                      /** @type {HTMLInputElement} */ (e.querySelector('.kind')).value,
+                    ]),
+                )
                 .sort(([x], [y]) => x - y);
               return {
                 cost: cost.textContent,
                 busy: cost.hasAttribute('aria-busy'),
-                pre: document.getElementById('pre').value,
-                prepre: document.getElementById('prepre').value,
+                pre: /** @type {HTMLInputElement} */ (document.getElementById('pre')).value,
+                prepre: /** @type {HTMLInputElement} */ (document.getElementById('prepre')).value,
                 count: document.getElementById('crops-count').textContent,
                 rows,
                 said: document.getElementById('list-status').textContent,
@@ -575,7 +585,7 @@ export function inEveryEngine(defineCases) {
           window.downloads = [];
           const make = URL.createObjectURL;
           URL.createObjectURL = (blob) => {
-            window.downloads.push(blob);
+            window.downloads.push(/** @type {Blob} */ (blob));
             return make.call(URL, blob);
           };
           const click = HTMLAnchorElement.prototype.click;

@@ -45,7 +45,7 @@ test('the screen adds up to the whole, in whole characters and, where it can, wh
   const long = Buffer.from(`x${'\u{1F600}'.repeat(TAIL_LIMIT / 4 + 20_000)}yz`);
   const euros = Buffer.from('\u20ac'.repeat(400_000));
   const lines = prompt.repeat(Math.ceil((HEAD_LIMIT + 2 * TAIL_LIMIT) / prompt.length));
-  for (const [name, writes, lineEnds] of [
+  for (const [name, writes, lineEnds] of /** @type {[string, (string | Buffer)[], boolean][]} */ ([
     ['a line of four-byte characters longer than the tail, with no line end, in one write', [prompt, long], false],
     // Writes end at whole characters, as the text entered and the
     // program's own (ASCII) output do.
@@ -56,7 +56,7 @@ test('the screen adds up to the whole, in whole characters and, where it can, wh
       [prompt, long, Buffer.from('\n'), prompt, prompt],
       true,
     ],
-  ]) {
+  ])) {
     await t.test(name, () => {
       const all = Buffer.concat(writes.map((write) => (typeof write === 'string' ? Buffer.from(write) : write)));
       const { head, tail, elided } = fed(writes);

@@ -52,6 +52,7 @@ inEveryEngine(
         window.madeWorkers = new Set();
         const Made = Worker;
         window.Worker = class Counted extends Made {
+          /** @param {ConstructorParameters<typeof Worker>} args */
           constructor(...args) {
             super(...args);
             window.madeWorkers.add(this);
@@ -150,7 +151,7 @@ inEveryEngine(
             throw new Error(`New run at ${moment} ms: no prompt`, { cause: error });
           });
         const state = await b.evaluate(() => ({
-          disabled: document.getElementById('line').disabled,
+          disabled: /** @type {HTMLInputElement} */ (document.getElementById('line')).disabled,
           focus: document.activeElement.id,
         }));
         assert.deepEqual(state, { disabled: false, focus: 'line' }, `New run at ${moment}: the answer field`);
@@ -528,7 +529,9 @@ inEveryEngine(
       // The page reloads: asked again until the new one answers.
       for (const until = Date.now() + 20_000; ;) {
         const release = await b
-          .evaluate(() => document.querySelector('meta[name=release]')?.content ?? 'A')
+          .evaluate(
+            () => /** @type {HTMLMetaElement | null} */ (document.querySelector('meta[name=release]'))?.content ?? 'A',
+          )
           .catch(() => null);
         if (release === 'B') {
           break;
@@ -629,7 +632,7 @@ inEveryEngine(
     it('hands the installed app text files: the manifest served has a file handler and a share target, inside its scope', async () => {
       await fresh();
       const { url, manifest } = await b.evaluate(async () => {
-        const answer = await fetch(document.querySelector('link[rel=manifest]').href);
+        const answer = await fetch(/** @type {HTMLLinkElement} */ (document.querySelector('link[rel=manifest]')).href);
         return { url: answer.url, manifest: await answer.json() };
       });
       const scope = new URL(manifest.scope ?? '.', url).href;
