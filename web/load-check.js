@@ -17,7 +17,7 @@
       status.textContent = message;
     }
     for (const id of ['new-run', 'open-file', 'end-input', 'save']) {
-      const control = document.getElementById(id);
+      const control = /** @type {HTMLButtonElement | HTMLInputElement | null} */ (document.getElementById(id));
       if (control) {
         control.disabled = true;
       }
@@ -26,6 +26,8 @@
   // The first of the page's scripts that the server does not give, and its
   // answer; the error event itself says neither.
   const missing = async () => {
+    // A script has a src and a link an href.
+    /** @type {NodeListOf<Element & { src?: string, href?: string }>} */
     const scripts = document.querySelectorAll('script[type=module][src], link[rel=modulepreload]');
     for (const element of scripts) {
       const url = element.src || element.href;
@@ -40,11 +42,15 @@
     }
     return null;
   };
-  document.addEventListener('error', async (event) => {
-    if (event.target instanceof HTMLScriptElement) {
-      const why = location.protocol === 'file:' ? null : await missing();
-      report(`The page's script did not load${why ? `: ${why}` : ''}. Reload the page to try again.`);
-    }
-  }, true);
-  setTimeout(() => report('The page\'s script has not loaded yet. Reload the page to try again.'), 10000);
-}());
+  document.addEventListener(
+    'error',
+    async (event) => {
+      if (event.target instanceof HTMLScriptElement) {
+        const why = location.protocol === 'file:' ? null : await missing();
+        report(`The page's script did not load${why ? `: ${why}` : ''}. Reload the page to try again.`);
+      }
+    },
+    true,
+  );
+  setTimeout(() => report("The page's script has not loaded yet. Reload the page to try again."), 10000);
+})();

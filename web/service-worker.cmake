@@ -2,13 +2,13 @@
 # files it keeps, and a hash of their names and bytes that names its cache.
 #   cmake -DPAGE_DIR=... -DPAGE_FILES=a;b;... -DTEMPLATE=... -P service-worker.cmake
 set(all "")
-set(names "")
 foreach(file IN LISTS PAGE_FILES)
   file(SHA256 ${PAGE_DIR}/${file} hash)
   string(APPEND all "${file} ${hash}\n")
-  list(APPEND names "'${file}'")
 endforeach()
 string(SHA256 hash "${all}")
 string(SUBSTRING ${hash} 0 16 PAGE_HASH)
-list(JOIN names ", " PAGE_FILES)
+# The source quotes the list's two ends, so that it is JavaScript as it
+# stands (npm run check reads it).
+list(JOIN PAGE_FILES "', '" PAGE_FILES)
 configure_file(${TEMPLATE} ${PAGE_DIR}/service-worker.js @ONLY)

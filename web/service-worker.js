@@ -5,31 +5,37 @@
 // once it takes over the old cache is deleted. Every file of one page comes
 // from one cache, so versions never mix.
 const VERSION = '@PAGE_HASH@';
-const FILES = [@PAGE_FILES@];
+const FILES = ['@PAGE_FILES@'];
 const CACHE = `cropcost-${VERSION}`;
+// The global scope, typed as the service worker's it is: TypeScript types
+// `self` as any worker's.
+const worker = /** @type {ServiceWorkerGlobalScope} */ (/** @type {unknown} */ (self));
 
-self.addEventListener('install', (event) => {
+worker.addEventListener('install', (event) => {
   // Fetched past the HTTP cache, which might still hold an older file.
-  event.waitUntil(caches.open(CACHE).then((cache) =>
-    cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' })))));
+  event.waitUntil(
+    caches.open(CACHE).then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' })))),
+  );
 });
 
-self.addEventListener('activate', (event) => {
-  event.waitUntil((async () => {
-    for (const name of await caches.keys()) {
-      if (name.startsWith('cropcost-') && name !== CACHE) {
-        await caches.delete(name);
+worker.addEventListener('activate', (event) => {
+  event.waitUntil(
+    (async () => {
+      for (const name of await caches.keys()) {
+        if (name.startsWith('cropcost-') && name !== CACHE) {
+          await caches.delete(name);
+        }
       }
-    }
-    // The first visit's page is kept from now on, without a reload.
-    await self.clients.claim();
-  })());
+      // The first visit's page is kept from now on, without a reload.
+      await worker.clients.claim();
+    })(),
+  );
 });
 
 // The page asks the waiting worker of a new release to take over now.
-self.addEventListener('message', (event) => {
+worker.addEventListener('message', (event) => {
   if (event.data === 'take over') {
-    self.skipWaiting();
+    worker.skipWaiting();
   }
 });
 
@@ -38,10 +44,10 @@ self.addEventListener('message', (event) => {
 // its first file, or else its text as one, is kept under a key of its own
 // (start.js reads it, then deletes it), and the page opened at the list,
 // which opens it there. No network is asked.
-const SHARE = new URL('./?share', self.registration.scope).href;
+const SHARE = new URL('./?share', worker.registration.scope).href;
 // Its own cache, which a new release keeps: its name is no release's.
 const SHARED = 'cropcost shared';
-const SHARED_FILE = new URL('shared-file', self.registration.scope).href;
+const SHARED_FILE = new URL('shared-file', worker.registration.scope).href;
 
 async function keepShared(request) {
   try {
@@ -49,36 +55,47 @@ async function keepShared(request) {
     // The manifest's share_target names the fields.
     const files = form.getAll('list').filter((item) => typeof item !== 'string');
     const text = form.get('text');
-    const file = files[0] ?? (text ? new File([text], form.get('title') || 'shared text', { type: 'text/plain' }) : null);
+    const file =
+      files[0] ?? (text ? new File([text], form.get('title') || 'shared text', { type: 'text/plain' }) : null);
     if (file) {
-      await (await caches.open(SHARED)).put(SHARED_FILE, new Response(file, { headers: {
-        'content-type': file.type || 'text/plain',
-        'x-name': encodeURIComponent(file.name || 'shared file'),
-        'x-files': String(Math.max(files.length, 1)),
-      } }));
+      await (
+        await caches.open(SHARED)
+      ).put(
+        SHARED_FILE,
+        new Response(file, {
+          headers: {
+            'content-type': file.type || 'text/plain',
+            'x-name': encodeURIComponent(file.name || 'shared file'),
+            'x-files': String(Math.max(files.length, 1)),
+          },
+        }),
+      );
     }
   } catch {
     // A form that cannot be read brings nothing: the page opens as it is.
   }
-  return Response.redirect(new URL('./#list', self.registration.scope).href, 303);
+  return Response.redirect(new URL('./#list', worker.registration.scope).href, 303);
 }
 
-self.addEventListener('fetch', (event) => {
+worker.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method === 'POST' && request.url === SHARE) {
     event.respondWith(keepShared(request));
     return;
   }
-  if (request.method !== 'GET' || !request.url.startsWith(self.registration.scope)) {
+  if (request.method !== 'GET' || !request.url.startsWith(worker.registration.scope)) {
     return;
   }
-  event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
-    // Any page of the scope (its folder's address, index.html, with a query)
-    // is index.html.
-    const hit = request.mode === 'navigate' ?
-      await cache.match('index.html') :
-      await cache.match(request, { ignoreSearch: true });
-    return hit ?? fetch(request);
-  })());
+  event.respondWith(
+    (async () => {
+      const cache = await caches.open(CACHE);
+      // Any page of the scope (its folder's address, index.html, with a query)
+      // is index.html.
+      const hit =
+        request.mode === 'navigate'
+          ? await cache.match('index.html')
+          : await cache.match(request, { ignoreSearch: true });
+      return hit ?? fetch(request);
+    })(),
+  );
 });

@@ -40,7 +40,9 @@ takeHanded();
 function keepFieldsOverCache() {
   addEventListener('pagehide', (event) => {
     if (event.persisted) {
-      for (const field of document.querySelectorAll('input:not([type="file"])')) {
+      /** @type {NodeListOf<HTMLInputElement>} */
+      const fields = document.querySelectorAll('input:not([type="file"])');
+      for (const field of fields) {
         field.defaultValue = field.value;
       }
     }
@@ -62,7 +64,7 @@ function takeHanded() {
   (async () => {
     // Without the Cache API (an address that is not secure) nothing can
     // have been shared.
-    if (!await globalThis.caches?.has(SHARED)) {
+    if (!(await globalThis.caches?.has(SHARED))) {
       return;
     }
     const cache = await caches.open(SHARED);
@@ -70,8 +72,9 @@ function takeHanded() {
     if (!shared) {
       return;
     }
-    const file = new File([await shared.arrayBuffer()], decodeURIComponent(shared.headers.get('x-name')),
-      { type: shared.headers.get('content-type') });
+    const file = new File([await shared.arrayBuffer()], decodeURIComponent(shared.headers.get('x-name')), {
+      type: shared.headers.get('content-type'),
+    });
     // Opened once: the page opened again does not open it again.
     await cache.delete(SHARED_FILE);
     views.go('list');

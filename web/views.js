@@ -6,6 +6,10 @@
 const VIEWS = ['list', 'console'];
 const REMEMBERED = 'cropcost-view';
 
+/**
+ * @param {Document} document
+ * @param {{ shown?: (view: string) => void }} [handlers] `shown(view)` is told the view now shown.
+ */
 export function showViews(document, { shown = () => {} } = {}) {
   const remembered = () => {
     try {
@@ -35,5 +39,10 @@ export function showViews(document, { shown = () => {} } = {}) {
     return view;
   };
   addEventListener('hashchange', show);
-  return { show, go: (view) => { location.hash = view; } };
+  return {
+    show,
+    go: (view) => {
+      location.hash = view;
+    },
+  };
 }

@@ -128,8 +128,11 @@ export class Console {
     this.screen.saveKeepsAll = storage === 'file';
     // Where Save writes: 'file' (OPFS) or 'memory' (at most `limit`).
     this.saveButton.dataset.storage = storage;
-    this.saveButton.title = storage === 'file' ? '' : `Saves at most the first ${limit} of a transcript: ` +
-      `this browser gives the page no file storage (${reason}).`;
+    this.saveButton.title =
+      storage === 'file'
+        ? ''
+        : `Saves at most the first ${limit} of a transcript: ` +
+          `this browser gives the page no file storage (${reason}).`;
   }
 
   workerFailed(why, started) {
@@ -137,8 +140,10 @@ export class Console {
     this.setInputOpen(false);
     this.keepFocus(this.disable([this.saveButton], true));
     this.screen.screen.removeAttribute('aria-busy');
-    this.say(`The page's worker ${started ? 'failed' : 'could not start'}: ${why}. It runs the program: ` +
-      'New run tries again; reloading the page may help.');
+    this.say(
+      `The page's worker ${started ? 'failed' : 'could not start'}: ${why}. It runs the program: ` +
+        'New run tries again; reloading the page may help.',
+    );
   }
 
   // Starts a dialogue: a fresh program with no input yet, or with a file as
@@ -342,8 +347,10 @@ export class Console {
     link.download = lost ? 'cropcost-transcript-partial.txt' : 'cropcost-transcript.txt';
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
-    this.say(lost ?
-      `Saved the first ${amount(kept)} bytes of the transcript, of ${amount(size)} written: ${lost}.` :
-      `Saved the transcript (${amount(size)} bytes).`);
+    this.say(
+      lost
+        ? `Saved the first ${amount(kept)} bytes of the transcript, of ${amount(size)} written: ${lost}.`
+        : `Saved the transcript (${amount(size)} bytes).`,
+    );
   }
 }

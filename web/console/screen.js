@@ -188,7 +188,10 @@ export class Screen {
     }
     this.pending = !now && this.held();
     if (!this.pending) {
-      for (const [region, node] of [[this.head, this.headNode], [this.tail, this.tailNode]]) {
+      for (const [region, node] of [
+        [this.head, this.headNode],
+        [this.tail, this.tailNode],
+      ]) {
         if (node.firstChild !== region.node) {
           node.replaceChildren(region.node);
         }
@@ -198,9 +201,11 @@ export class Screen {
       this.tail.render(deadline);
       this.head.render(deadline);
       this.marker.hidden = this.elided === 0;
-      this.marker.textContent = this.elided === 0 ? '' :
-        `[${amount(this.elided)} bytes not shown here` +
-        `${this.saveKeepsAll ? ': "Save the transcript" keeps them' : ''}]`;
+      this.marker.textContent =
+        this.elided === 0
+          ? ''
+          : `[${amount(this.elided)} bytes not shown here` +
+            `${this.saveKeepsAll ? ': "Save the transcript" keeps them' : ''}]`;
       if (this.following) {
         this.console.scrollTop = this.console.scrollHeight;
       }

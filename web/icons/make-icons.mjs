@@ -31,7 +31,11 @@ function colour(x, y, { inset, rounded }) {
     return SUN;
   }
   // Three rows of a field, each narrower toward the horizon.
-  for (const [top, bottom, half] of [[0.5, 0.56, 0.22], [0.62, 0.7, 0.3], [0.76, 0.86, 0.38]]) {
+  for (const [top, bottom, half] of [
+    [0.5, 0.56, 0.22],
+    [0.62, 0.7, 0.3],
+    [0.76, 0.86, 0.38],
+  ]) {
     if (v >= top && v <= bottom && Math.abs(u - 0.5) <= half) {
       return FIELD;
     }

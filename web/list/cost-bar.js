@@ -24,15 +24,19 @@ export class CostBar {
     this.view?.addEventListener('resize', () => requestAnimationFrame(() => this.uncover(true)));
     this.view?.addEventListener('scroll', () => this.place());
     let looking = false;
-    document.addEventListener('scroll', () => {
-      if (!looking) {
-        looking = true;
-        requestAnimationFrame(() => {
-          looking = false;
-          this.uncover(false);
-        });
-      }
-    }, { capture: true, passive: true });
+    document.addEventListener(
+      'scroll',
+      () => {
+        if (!looking) {
+          looking = true;
+          requestAnimationFrame(() => {
+            looking = false;
+            this.uncover(false);
+          });
+        }
+      },
+      { capture: true, passive: true },
+    );
     new ResizeObserver(() => {
       root.style.setProperty('--cost-bar', `${Math.ceil(bar.getBoundingClientRect().height)}px`);
       this.uncover(this.held === this.document.activeElement);
@@ -64,8 +68,10 @@ export class CostBar {
       this.place();
       const { top, bottom } = field.getBoundingClientRect();
       const seenTop = this.view?.offsetTop ?? 0;
-      const seenBottom = Math.min(this.bar.getBoundingClientRect().top,
-        this.view ? this.view.offsetTop + this.view.height : Infinity);
+      const seenBottom = Math.min(
+        this.bar.getBoundingClientRect().top,
+        this.view ? this.view.offsetTop + this.view.height : Infinity,
+      );
       return top < seenTop ? top - seenTop : Math.max(0, bottom - seenBottom);
     };
     let by = off();

@@ -15,7 +15,13 @@ import { CHART_NETS, TariffChart, chartNets } from './tariff-chart.js';
 // The list shown while none is kept (a first visit): the README's session,
 // a list to correct rather than an empty one, said to be an example. Edits
 // made to it are kept on it until the whole list is written (read()).
-const example = () => ({ pre: '10', prepre: '20', count: 2, sizes: Int32Array.of(3, 2), kinds: Uint8Array.of(0x61, 0x62) });
+const example = () => ({
+  pre: '10',
+  prepre: '20',
+  count: 2,
+  sizes: Int32Array.of(3, 2),
+  kinds: Uint8Array.of(0x61, 0x62),
+});
 const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
 // Said under the chart while cost-explained.wasm is still loading.
 const EXPLANATION_COMING = 'coming';
@@ -25,7 +31,8 @@ const amount = (n) => n.toLocaleString('en');
 const INPUT_NAME = 'cropcost-input.txt';
 const crops = (n) => `${amount(n)} crop${n === 1 ? '' : 's'}`;
 // Said of a file that came with others: a list is one file, the first.
-const firstOf = (count, how) => (count > 1 ? ` (the first of the ${amount(count)} files ${how}: a list is one file)` : '');
+const firstOf = (count, how) =>
+  count > 1 ? ` (the first of the ${amount(count)} files ${how}: a list is one file)` : '';
 
 export class CropList {
   constructor(document, { runInConsole }) {
@@ -43,8 +50,14 @@ export class CropList {
     this.consoleButton = get('run-in-console');
     this.countShown = get('crops-count');
     this.buttons = {
-      add: get('add-crop'), duplicate: get('duplicate-crop'), up: get('move-up'), down: get('move-down'),
-      remove: get('remove-crop'), download: get('download-input'), share: get('share-list'), clear: get('clear-list'),
+      add: get('add-crop'),
+      duplicate: get('duplicate-crop'),
+      up: get('move-up'),
+      down: get('move-down'),
+      remove: get('remove-crop'),
+      download: get('download-input'),
+      share: get('share-list'),
+      clear: get('clear-list'),
     };
     this.fileInput = get('open-list');
     this.goForm = get('go-form');
@@ -83,7 +96,10 @@ export class CropList {
   }
 
   listen() {
-    for (const [field, key] of [[this.pre, 'pre'], [this.prepre, 'prepre']]) {
+    for (const [field, key] of [
+      [this.pre, 'pre'],
+      [this.prepre, 'prepre'],
+    ]) {
       field.addEventListener('input', () => {
         if (this.loading) {
           field.value = this.list[key];
@@ -182,7 +198,7 @@ export class CropList {
     const replacement = await this.read();
     // Just after a file, Clear or Undo, Undo is offered again after a
     // reload or a crash: the list before it is kept.
-    if (replacement && !this.broken && await this.store.undoable().catch(() => null)) {
+    if (replacement && !this.broken && (await this.store.undoable().catch(() => null))) {
       // Not lasting: no replacement follows here to spend it, and the
       // person's first edit is the last change, which Undo must not take.
       this.undo = { stored: true, current: -1, lasting: false };
@@ -277,7 +293,11 @@ export class CropList {
     this.list.apply(edit);
     if (!this.broken) {
       const { list } = this;
-      this.store.note(edit, () => list.kept(), (error) => this.cannotKeep(error));
+      this.store.note(
+        edit,
+        () => list.kept(),
+        (error) => this.cannotKeep(error),
+      );
     }
   }
 
@@ -412,7 +432,10 @@ export class CropList {
   // (a file, Undo, Clear, the kept list read), so every field shows it.
   render({ outside = false } = {}) {
     const { list } = this;
-    for (const [field, key] of [[this.pre, 'pre'], [this.prepre, 'prepre']]) {
+    for (const [field, key] of [
+      [this.pre, 'pre'],
+      [this.prepre, 'prepre'],
+    ]) {
       if ((outside || this.document.activeElement !== field) && field.value !== list[key]) {
         field.value = list[key];
         // What WebKit's reset after the back-forward cache gives it back.
@@ -421,12 +444,17 @@ export class CropList {
       field.readOnly = this.loading;
       const why = rainProblem(list[key]);
       field.setAttribute('aria-invalid', why ? 'true' : 'false');
-      this.document.getElementById(`${key}-why`).textContent = why ? `${field.labels[0].firstChild.textContent.trim()}: ${why}.` : '';
+      this.document.getElementById(`${key}-why`).textContent = why
+        ? `${field.labels[0].firstChild.textContent.trim()}: ${why}.`
+        : '';
     }
     this.rows.render({ count: list.count, row: (i) => list.row(i), current: this.current }, { outside });
     // The crop count the program is given: the rows' number.
-    this.countShown.textContent = this.loading ? 'Reading the kept list…' :
-      list.count === 0 ? 'No crops yet: add one.' : crops(list.count);
+    this.countShown.textContent = this.loading
+      ? 'Reading the kept list…'
+      : list.count === 0
+        ? 'No crops yet: add one.'
+        : crops(list.count);
     const none = this.loading || this.current < 0 || this.current >= list.count;
     // The buttons name the crop they act on, marked on its row.
     const n = none ? '' : ` crop ${amount(this.current + 1)}`;
@@ -489,8 +517,9 @@ export class CropList {
     this.costOutput.setAttribute('aria-busy', 'true');
     this.costOutput.classList.add('working');
     const before = /^cost=-?\d+/.exec(this.costOutput.textContent);
-    this.costOutput.textContent = before ? `${before[0]} (before the last change: working out the new cost…)` :
-      'cost: working it out…';
+    this.costOutput.textContent = before
+      ? `${before[0]} (before the last change: working out the new cost…)`
+      : 'cost: working it out…';
     this.explain(null, 'working');
     if (this.workers.busy) {
       this.stale = true;
@@ -504,29 +533,33 @@ export class CropList {
   // answers unless the list has changed since.
   askCost() {
     const list = this.list.values();
-    this.ask({ type: 'cost', list }, ({ cost, failed, explained, unexplained }) => {
-      if (failed) {
+    this.ask(
+      { type: 'cost', list },
+      ({ cost, failed, explained, unexplained }) => {
+        if (failed) {
+          this.costOutput.removeAttribute('aria-busy');
+          this.costOutput.classList.remove('working');
+          this.costOutput.textContent = `No cost: the program failed (${failed}).`;
+          this.chart.mark(null);
+          this.explain(null, 'no cost');
+          return;
+        }
+        if (this.stale || this.list.waitingFor()) {
+          return;
+        }
         this.costOutput.removeAttribute('aria-busy');
-        this.costOutput.classList.remove('working');
-        this.costOutput.textContent = `No cost: the program failed (${failed}).`;
-        this.chart.mark(null);
-        this.explain(null, 'no cost');
-        return;
-      }
-      if (this.stale || this.list.waitingFor()) {
-        return;
-      }
-      this.costOutput.removeAttribute('aria-busy');
-      this.costOutput.classList.remove('waiting', 'working');
-      this.costOutput.textContent = `cost=${cost}`;
-      this.explain(explained, this.noExplainer ?? unexplained);
-      this.chart.mark(cost, explained);
-      // The chart around this list's net amount, if it is not drawn there.
-      const nets = chartNets(Number(explained?.netHeld));
-      if (explained && nets.join() !== this.chartAsked?.join()) {
-        this.askTariff(nets);
-      }
-    }, [list.sizes.buffer, list.kinds.buffer]);
+        this.costOutput.classList.remove('waiting', 'working');
+        this.costOutput.textContent = `cost=${cost}`;
+        this.explain(explained, this.noExplainer ?? unexplained);
+        this.chart.mark(cost, explained);
+        // The chart around this list's net amount, if it is not drawn there.
+        const nets = chartNets(Number(explained?.netHeld));
+        if (explained && nets.join() !== this.chartAsked?.join()) {
+          this.askTariff(nets);
+        }
+      },
+      [list.sizes.buffer, list.kinds.buffer],
+    );
   }
 
   // Why the list costs what it shows, in words around cost-explained.wasm's
@@ -544,7 +577,10 @@ export class CropList {
       return;
     }
     shown.classList.toggle('working', state === 'working');
-    shown.classList.toggle('failed', Boolean(!explained && state && !['waiting', 'working', 'no cost'].includes(state)));
+    shown.classList.toggle(
+      'failed',
+      Boolean(!explained && state && !['waiting', 'working', 'no cost'].includes(state)),
+    );
     if (state === 'working') {
       shown.setAttribute('aria-busy', 'true');
       const heading = shown.querySelector('.explained-head');
@@ -565,9 +601,12 @@ export class CropList {
     }
     const e = explained;
     this.explainedCost = e.cost;
-    const range = [`below ${e.to}`, `from ${e.from} to ${e.to}`, `above ${e.from}, up to ${e.to}`, `above ${e.from}`][e.band - 1];
+    const range = [`below ${e.to}`, `from ${e.from} to ${e.to}`, `above ${e.from}, up to ${e.to}`, `above ${e.from}`][
+      e.band - 1
+    ];
     // NaN is in the last band's formula, where it stays NaN, not above 20.
-    this.bandShown.textContent = e.net === 'nan' ? 'no band: the net amount is not a number' : `band ${e.band} of 4: net ${range}`;
+    this.bandShown.textContent =
+      e.net === 'nan' ? 'no band: the net amount is not a number' : `band ${e.band} of 4: net ${range}`;
     const held = e.netHeld === e.net ? '' : ` (held as ${e.netHeld})`;
     const comes = {
       whole: `whole part ${e.cost}`,
@@ -575,10 +614,11 @@ export class CropList {
       below: `beyond the smallest cost there is: cost=${e.cost}`,
       nan: `not a number, which costs ${e.cost}`,
     }[e.whole];
-    const rule = e.net === 'nan' ?
-      `The net amount is not a number (the rain values are infinite, of opposite signs): ${comes}.` :
-      `Net ${e.net}${held} is ${range}, the tariff's ${['first', 'second', 'third', 'fourth'][e.band - 1]} band: ` +
-      `${e.rule} = ${e.value}, ${comes}.`;
+    const rule =
+      e.net === 'nan'
+        ? `The net amount is not a number (the rain values are infinite, of opposite signs): ${comes}.`
+        : `Net ${e.net}${held} is ${range}, the tariff's ${['first', 'second', 'third', 'fourth'][e.band - 1]} band: ` +
+          `${e.rule} = ${e.value}, ${comes}.`;
     const line = (className, text) => {
       const made = this.document.createElement('p');
       made.className = className;
@@ -590,7 +630,8 @@ export class CropList {
       line('explained-figure', `The crops' total value: ${e.total}.`),
       line('explained-figure', `The rain average: ${e.average}.`),
       line('explained-figure', `The net amount, the total less the average: ${e.net}.`),
-      line('explained-rule', rule));
+      line('explained-rule', rule),
+    );
   }
 
   setSize(i, text) {
@@ -634,13 +675,19 @@ export class CropList {
     const typed = text.replace(/[\s,]/g, '');
     const n = /^\d+$/.test(typed) ? Number(typed) : NaN;
     if (!(n >= 1 && n <= this.list.count)) {
-      this.say(this.list.count === 0 ? 'There are no crops yet to go to.' :
-        `There is no crop ${text.trim() || 'of that number'}: the crops are 1 to ${amount(this.list.count)}.`);
+      this.say(
+        this.list.count === 0
+          ? 'There are no crops yet to go to.'
+          : `There is no crop ${text.trim() || 'of that number'}: the crops are 1 to ${amount(this.list.count)}.`,
+      );
       return;
     }
     this.rows.focus(n - 1);
     // A size typed there replaces the one it had, as a kind's does.
-    this.rows.element(n - 1)?.querySelector('.size').select();
+    this.rows
+      .element(n - 1)
+      ?.querySelector('.size')
+      .select();
   }
 
   // Enter on a kind: on to the next crop's size, adding a crop after the last.
@@ -763,7 +810,7 @@ export class CropList {
       const kept = await this.store.undoable().catch(() => null);
       if (!kept) {
         this.offer.hidden = true;
-        this.say('The list before could not be read from this browser\'s storage.');
+        this.say("The list before could not be read from this browser's storage.");
         return;
       }
       undo.list = new EditedList(kept);
@@ -808,14 +855,18 @@ export class CropList {
     this.ask({ type: 'read', file }, ({ list, problem }) => {
       const opened = performance.now() - asked;
       if (list) {
-        this.replace(new EditedList(list),
-          `Opened ${file.name}${more}: ${crops(list.count)}, in ${(opened / 1000).toFixed(2)} s.`);
+        this.replace(
+          new EditedList(list),
+          `Opened ${file.name}${more}: ${crops(list.count)}, in ${(opened / 1000).toFixed(2)} s.`,
+        );
         return;
       }
       const shown = problem.text ? `: "${problem.text}"` : '';
       this.refused = file;
-      this.say(`${file.name}${more} is not a plain list at line ${problem.line}${shown}: ${problem.why}. ` +
-        'The console runs it as the program reads it.');
+      this.say(
+        `${file.name}${more} is not a plain list at line ${problem.line}${shown}: ${problem.why}. ` +
+          'The console runs it as the program reads it.',
+      );
       this.offer.hidden = false;
       this.undoButton.hidden = true;
       this.consoleButton.hidden = false;
@@ -850,10 +901,11 @@ export class CropList {
       this.say(`The list is not yet input: it waits for ${waiting}.`);
       return;
     }
-    const answer = (type) => new Promise((done) => {
-      const list = this.list.values();
-      this.ask({ type, list }, done, [list.sizes.buffer, list.kinds.buffer]);
-    });
+    const answer = (type) =>
+      new Promise((done) => {
+        const list = this.list.values();
+        this.ask({ type, list }, done, [list.sizes.buffer, list.kinds.buffer]);
+      });
     // The cost, where it is wanted, is asked of the same list as the file,
     // so that the two go together whatever is typed meanwhile.
     this.making = making;
@@ -873,7 +925,9 @@ export class CropList {
     link.download = INPUT_NAME;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
-    this.say(`${why}Downloaded the list as input (${amount(data.size)} bytes): cropcost < ${INPUT_NAME} gives its cost.`);
+    this.say(
+      `${why}Downloaded the list as input (${amount(data.size)} bytes): cropcost < ${INPUT_NAME} gives its cost.`,
+    );
   }
 
   // The input file and its cost, to another app through the browser's
@@ -881,25 +935,29 @@ export class CropList {
   // The share sheet needs the click's activation, which a list that takes
   // seconds to write out may outlast: it is then downloaded, and said why.
   share() {
-    this.input('share', async (data, { cost }) => {
-      const file = new File([data], INPUT_NAME, { type: 'text/plain' });
-      if (!navigator.share || !navigator.canShare?.({ files: [file] })) {
-        this.save(data, 'This browser cannot share a file. ');
-        return;
-      }
-      const text = cost === undefined ? '' : `cost=${cost}`;
-      try {
-        await navigator.share({ files: [file], title: INPUT_NAME, ...(text && { text }) });
-      } catch (error) {
-        if (error.name === 'AbortError') {
-          this.say('The share was cancelled: nothing was sent.');
-        } else {
-          this.save(data, `The list could not be shared (${why(error)}). `);
+    this.input(
+      'share',
+      async (data, { cost }) => {
+        const file = new File([data], INPUT_NAME, { type: 'text/plain' });
+        if (!navigator.share || !navigator.canShare?.({ files: [file] })) {
+          this.save(data, 'This browser cannot share a file. ');
+          return;
         }
-        return;
-      }
-      this.say(`Shared the list as input (${amount(data.size)} bytes)${text && `, with its ${text}`}.`);
-    }, true);
+        const text = cost === undefined ? '' : `cost=${cost}`;
+        try {
+          await navigator.share({ files: [file], title: INPUT_NAME, ...(text && { text }) });
+        } catch (error) {
+          if (error.name === 'AbortError') {
+            this.say('The share was cancelled: nothing was sent.');
+          } else {
+            this.save(data, `The list could not be shared (${why(error)}). `);
+          }
+          return;
+        }
+        this.say(`Shared the list as input (${amount(data.size)} bytes)${text && `, with its ${text}`}.`);
+      },
+      true,
+    );
   }
 }
 

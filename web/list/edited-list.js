@@ -6,7 +6,10 @@
 import { kindName, kindProblem, rainProblem, readSize } from '../program/list-input.js';
 
 const ROOM = 64;
-const KIND_HINTS = new Map([[0x41, 'A is another kind, not apple: apple is a'], [0x42, 'B is another kind, not banana: banana is b']]);
+const KIND_HINTS = new Map([
+  [0x41, 'A is another kind, not apple: apple is a'],
+  [0x42, 'B is another kind, not banana: banana is b'],
+]);
 
 function grown(target, source) {
   target.set(source.subarray(0, Math.min(source.length, target.length)));
@@ -40,7 +43,7 @@ export class EditedList {
       kind: kindDraft ?? String.fromCharCode(kind),
       kindName: kindDraft === undefined ? kindName(kind) : '',
       kindWhy: kindDraft === undefined ? null : kindProblem(kindDraft),
-      kindHint: kindDraft === undefined ? KIND_HINTS.get(kind) ?? null : null,
+      kindHint: kindDraft === undefined ? (KIND_HINTS.get(kind) ?? null) : null,
     };
   }
 
@@ -70,8 +73,11 @@ export class EditedList {
   // The values, copied at their own length, to hand to a worker.
   values() {
     return {
-      pre: this.pre, prepre: this.prepre, count: this.count,
-      sizes: this.sizes.slice(0, this.count), kinds: this.kinds.slice(0, this.count),
+      pre: this.pre,
+      prepre: this.prepre,
+      count: this.count,
+      sizes: this.sizes.slice(0, this.count),
+      kinds: this.kinds.slice(0, this.count),
     };
   }
 
@@ -79,8 +85,12 @@ export class EditedList {
   // the store copies as it writes.
   kept() {
     return {
-      pre: this.pre, prepre: this.prepre, count: this.count, drafts: [...this.drafts],
-      sizes: this.sizes.subarray(0, this.count), kinds: this.kinds.subarray(0, this.count),
+      pre: this.pre,
+      prepre: this.prepre,
+      count: this.count,
+      drafts: [...this.drafts],
+      sizes: this.sizes.subarray(0, this.count),
+      kinds: this.kinds.subarray(0, this.count),
     };
   }
 
@@ -176,7 +186,10 @@ export class EditedList {
   // A crop with both fields empty, waiting for them (the edit of an
   // earlier release's Add, still read from its journal).
   insertBlank(at) {
-    this.insert(at, 0, 0x61, [['size', ''], ['kind', '']]);
+    this.insert(at, 0, 0x61, [
+      ['size', ''],
+      ['kind', ''],
+    ]);
   }
 
   // A crop waiting for its size, of the kind of the crop above it (as its
@@ -188,11 +201,22 @@ export class EditedList {
       return;
     }
     const draft = this.drafts.get(`kind ${at - 1}`);
-    this.insert(at, 0, this.kinds[at - 1], draft === undefined ? [['size', '']] : [['size', ''], ['kind', draft]]);
+    this.insert(
+      at,
+      0,
+      this.kinds[at - 1],
+      draft === undefined
+        ? [['size', '']]
+        : [
+            ['size', ''],
+            ['kind', draft],
+          ],
+    );
   }
 
   duplicate(i) {
-    const drafts = ['size', 'kind'].filter((field) => this.drafts.has(`${field} ${i}`))
+    const drafts = ['size', 'kind']
+      .filter((field) => this.drafts.has(`${field} ${i}`))
       .map((field) => [field, this.drafts.get(`${field} ${i}`)]);
     this.insert(i + 1, this.sizes[i], this.kinds[i], drafts);
   }

@@ -58,15 +58,15 @@ export class ListRows {
       const end = whole - view;
       const moved = scrollTop - (this.lastScroll ?? 0);
       if (this.lastScroll === undefined || Math.abs(moved) > view) {
-        this.offset = scrollTop * end / top - scrollTop;
+        this.offset = (scrollTop * end) / top - scrollTop;
       }
       this.offset = Math.min(Math.max(this.offset, 0), whole - space);
       const at = scrollTop + this.offset;
       if ((scrollTop < view && this.offset > 0) || (scrollTop > top - view && this.offset < whole - space)) {
         // Near the list's ends the scroll bar moves one to one with it; in
         // between it stands for the list's place, a screen from its ends.
-        const near = at < view ? at : end - at < view ? top - (end - at) :
-          Math.min(Math.max(at * top / end, view), top - view);
+        const near =
+          at < view ? at : end - at < view ? top - (end - at) : Math.min(Math.max((at * top) / end, view), top - view);
         this.box.scrollTop = near;
         this.offset = at - this.box.scrollTop;
       }
@@ -84,7 +84,7 @@ export class ListRows {
     if (wanted !== null) {
       const whole = this.count * ROW_HEIGHT;
       const space = Math.min(whole, SPACE_LIMIT);
-      const scrollTop = whole > space && space > view ? wanted * (space - view) / (whole - view) : wanted;
+      const scrollTop = whole > space && space > view ? (wanted * (space - view)) / (whole - view) : wanted;
       this.box.scrollTop = scrollTop;
       this.lastScroll = this.box.scrollTop;
       this.offset = Math.min(Math.max(wanted - this.lastScroll, 0), whole - space);
@@ -164,7 +164,8 @@ export class ListRows {
     // field, which takes a and b too. The taps are out of the Tab order,
     // which stays size, kind, next crop: from a keyboard the letter is the
     // quicker way.
-    row.innerHTML = '<span class="number"></span><input class="size" type="text" inputmode="numeric" ' +
+    row.innerHTML =
+      '<span class="number"></span><input class="size" type="text" inputmode="numeric" ' +
       'autocomplete="off" spellcheck="false" enterkeyhint="next">' +
       '<button class="choice" type="button" tabindex="-1" data-kind="a">apple</button>' +
       '<button class="choice" type="button" tabindex="-1" data-kind="b">banana</button>' +
@@ -225,7 +226,9 @@ export class ListRows {
     row.dataset.index = i;
     row.setAttribute('aria-posinset', n);
     row.setAttribute('aria-setsize', this.count);
-    const [number, size, kind, name, why] = ['.number', '.size', '.kind', '.kind-name', '.why'].map((s) => row.querySelector(s));
+    const [number, size, kind, name, why] = ['.number', '.size', '.kind', '.kind-name', '.why'].map((s) =>
+      row.querySelector(s),
+    );
     number.textContent = n;
     size.setAttribute('aria-label', `Size of crop ${n}`);
     kind.setAttribute('aria-label', `Kind of crop ${n}`);
@@ -236,7 +239,10 @@ export class ListRows {
     const active = this.document.activeElement;
     // What is being typed stays as typed (the list may write a value
     // otherwise: 07 as 7), unless the list was changed from elsewhere.
-    for (const [field, text] of [[size, shown.size], [kind, shown.kind]]) {
+    for (const [field, text] of [
+      [size, shown.size],
+      [kind, shown.kind],
+    ]) {
       if ((fresh || active !== field) && field.value !== text) {
         field.value = text;
         // What WebKit's reset after the back-forward cache gives it back.
@@ -247,8 +253,13 @@ export class ListRows {
     size.setAttribute('aria-invalid', shown.sizeWhy ? 'true' : 'false');
     kind.setAttribute('aria-invalid', shown.kindWhy ? 'true' : 'false');
     // A hint is said where nothing is wrong: the cost is still shown.
-    why.textContent = shown.sizeWhy ? `Size: ${shown.sizeWhy}.` : shown.kindWhy ? `Kind: ${shown.kindWhy}.` :
-      shown.kindHint ? `Kind: ${shown.kindHint}.` : '';
+    why.textContent = shown.sizeWhy
+      ? `Size: ${shown.sizeWhy}.`
+      : shown.kindWhy
+        ? `Kind: ${shown.kindWhy}.`
+        : shown.kindHint
+          ? `Kind: ${shown.kindHint}.`
+          : '';
     size.setAttribute('aria-describedby', why.id);
     kind.setAttribute('aria-describedby', `${name.id} ${why.id}`);
   }

@@ -91,7 +91,7 @@ export class ListStore {
 
   async get(key) {
     const database = await this.open();
-    const kept = await request(database.transaction(STORE).objectStore(STORE).get(key)) ?? null;
+    const kept = (await request(database.transaction(STORE).objectStore(STORE).get(key))) ?? null;
     if (kept?.sizes instanceof Blob) {
       kept.sizes = new Int32Array(await kept.sizes.arrayBuffer());
       kept.kinds = new Uint8Array(await kept.kinds.arrayBuffer());

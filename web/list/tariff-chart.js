@@ -22,7 +22,7 @@ const BOTTOM = 32;
 // wide at that size.
 const DIGIT = 8;
 const ORDINALS = ['first', 'second', 'third', 'fourth'];
-const ABOUT = 'The tariff: the cost against the net amount (the crops\' total less the rain average).';
+const ABOUT = "The tariff: the cost against the net amount (the crops' total less the rain average).";
 
 const element = (name, attributes, text) => {
   const made = document.createElementNS(SVG, name);
@@ -54,7 +54,7 @@ export function chartNets(net) {
     return CHART_NETS;
   }
   const [start, end] = net > 0 ? [EDGES.at(-1), roundAway(net * 1.25)] : [roundAway(net * 1.25), EDGES[0]];
-  return Array.from({ length: STEPS + 1 }, (_, i) => (i === STEPS ? end : start + (end - start) * i / STEPS));
+  return Array.from({ length: STEPS + 1 }, (_, i) => (i === STEPS ? end : start + ((end - start) * i) / STEPS));
 }
 
 export class TariffChart {
@@ -78,12 +78,13 @@ export class TariffChart {
     const high = Math.max(...costs);
     const around = nets !== CHART_NETS;
     // The cost labels: where the bands meet, and the ends of a chart around a net amount.
-    const costLabels = nets.map((net, i) => i).filter((i) => EDGES.includes(nets[i]) ||
-      (around && (i === 0 || i === nets.length - 1)));
+    const costLabels = nets
+      .map((net, i) => i)
+      .filter((i) => EDGES.includes(nets[i]) || (around && (i === 0 || i === nets.length - 1)));
     const netLabels = around ? [0, nets.length - 1] : nets.map((net, i) => i);
     const left = 8 + DIGIT * Math.max(...costLabels.map((i) => String(costs[i]).length));
     this.left = left;
-    this.x = (net) => left + (net - nets[0]) / (nets.at(-1) - nets[0]) * (WIDTH - left - RIGHT);
+    this.x = (net) => left + ((net - nets[0]) / (nets.at(-1) - nets[0])) * (WIDTH - left - RIGHT);
     this.y = (cost) => TOP + (high === low ? 0.5 : (high - cost) / (high - low)) * (HEIGHT - TOP - BOTTOM);
     const svg = this.svg;
     svg.replaceChildren();
@@ -101,16 +102,30 @@ export class TariffChart {
     for (const i of netLabels) {
       // At the right end, a long label ends there rather than past the chart.
       const anchor = around && i === nets.length - 1 ? 'end' : 'middle';
-      svg.append(element('text', { class: 'label', x: around && i > 0 ? WIDTH - RIGHT : this.x(nets[i]), y: HEIGHT - 6,
-        'text-anchor': anchor }, nets[i]));
+      svg.append(
+        element(
+          'text',
+          {
+            class: 'label',
+            x: around && i > 0 ? WIDTH - RIGHT : this.x(nets[i]),
+            y: HEIGHT - 6,
+            'text-anchor': anchor,
+          },
+          nets[i],
+        ),
+      );
     }
     for (const i of costLabels) {
-      svg.append(element('text', { class: 'label', x: left - 4, y: this.y(costs[i]) + 4, 'text-anchor': 'end' }, costs[i]));
+      svg.append(
+        element('text', { class: 'label', x: left - 4, y: this.y(costs[i]) + 4, 'text-anchor': 'end' }, costs[i]),
+      );
     }
-    svg.append(element('polyline', {
-      class: 'curve',
-      points: nets.map((net, i) => `${this.x(net)},${this.y(costs[i])}`).join(' '),
-    }));
+    svg.append(
+      element('polyline', {
+        class: 'curve',
+        points: nets.map((net, i) => `${this.x(net)},${this.y(costs[i])}`).join(' '),
+      }),
+    );
     this.marker = element('g', { class: 'marker' });
     svg.append(this.marker);
     this.mark(this.cost, this.explained);
@@ -137,10 +152,14 @@ export class TariffChart {
       // The explanation's band, where there is one: a cost where two bands
       // meet (50 at net 15) is in the range of both.
       const band = explained ? explained.band - 1 : edges.filter((edge) => cost >= edge).length;
-      const range = band === 0 ? `below ${edges[0]}` : band === edges.length ? `${edges.at(-1)} and above` :
-        `from ${edges[band - 1]} to ${edges[band]}`;
-      this.caption.textContent = `cost=${cost} is in the ${ORDINALS[band]} of the tariff's four bands, ` +
-        `which gives costs ${range}.`;
+      const range =
+        band === 0
+          ? `below ${edges[0]}`
+          : band === edges.length
+            ? `${edges.at(-1)} and above`
+            : `from ${edges[band - 1]} to ${edges[band]}`;
+      this.caption.textContent =
+        `cost=${cost} is in the ${ORDINALS[band]} of the tariff's four bands, ` + `which gives costs ${range}.`;
     }
     let net = null;
     const at = explained ? Number(explained.netHeld) : NaN;
@@ -166,11 +185,23 @@ export class TariffChart {
       const above = Number.isNaN(at) ? cost > costs.at(-1) : at > nets.at(-1);
       const x = this.x(above ? nets.at(-1) : nets[0]);
       const y = this.y(above ? costs.at(-1) : costs[0]);
-      const what = explained && !Number.isFinite(at) ? `net ${explained.net} is on no chart` :
-        `${cost} is ${above ? 'above' : 'below'} the chart`;
+      const what =
+        explained && !Number.isFinite(at)
+          ? `net ${explained.net} is on no chart`
+          : `${cost} is ${above ? 'above' : 'below'} the chart`;
       this.marker.append(element('circle', { cx: x, cy: y, r: 5 }));
-      this.marker.append(element('text', { class: 'label', x: above ? x - 8 : x + 8, y: above ? y + 16 : y - 8,
-        'text-anchor': above ? 'end' : 'start' }, what));
+      this.marker.append(
+        element(
+          'text',
+          {
+            class: 'label',
+            x: above ? x - 8 : x + 8,
+            y: above ? y + 16 : y - 8,
+            'text-anchor': above ? 'end' : 'start',
+          },
+          what,
+        ),
+      );
       return;
     }
     const x = this.x(net);

@@ -14,11 +14,41 @@ import { rainText } from './list-input.js';
 const FIELDS = ['total', 'average', 'net', 'netHeld', 'band', 'from', 'to', 'rule', 'value', 'cost', 'whole'];
 const PAGE = 65536;
 
+/**
+ * What cost-explained.wasm exports (program/cost_explained.cpp): explain()
+ * gives where in memory its answer starts.
+ * @typedef {object} ExplainerExports
+ * @property {WebAssembly.Memory} memory
+ * @property {() => void} [_initialize]
+ * @property {(
+ *   preAt: number, preLength: number, prepreAt: number, prepreLength: number,
+ *   sizesAt: number, kindsAt: number, count: number,
+ * ) => number} explain
+ */
+
+/**
+ * The module's answer: each of FIELDS as its text, the band and the cost as
+ * numbers.
+ * @typedef {object} Explained
+ * @property {string} total
+ * @property {string} average
+ * @property {string} net
+ * @property {string} netHeld
+ * @property {number} band
+ * @property {string} from
+ * @property {string} to
+ * @property {string} rule
+ * @property {string} value
+ * @property {number} cost
+ * @property {string} whole
+ */
+
 // explain(list) for the compiled module, instantiated once: its memory above
 // what it starts with is free, and grown to hold the list, 5 bytes a crop.
 export function costExplainer(module) {
   // It reads from memory alone: the WASI functions its reader could call
   // are never reached, and would say so.
+  /** @type {WebAssembly.Imports} */
   const imports = {};
   for (const { module: from, name } of WebAssembly.Module.imports(module)) {
     imports[from] ??= {};
@@ -26,7 +56,7 @@ export function costExplainer(module) {
       throw new Error(`cost-explained.wasm called ${name}`);
     };
   }
-  const { exports } = new WebAssembly.Instance(module, imports);
+  const { exports } = /** @type {{ exports: ExplainerExports }} */ (new WebAssembly.Instance(module, imports));
   exports._initialize?.();
   const { memory } = exports;
   const base = memory.buffer.byteLength;
@@ -52,6 +82,6 @@ export function costExplainer(module) {
     const at = exports.explain(preAt, pre.length, prepreAt, prepre.length, base, kindsAt, list.count);
     const lines = decoder.decode(bytes.subarray(at, bytes.indexOf(0, at))).split('\n');
     const explained = Object.fromEntries(FIELDS.map((field, i) => [field, lines[i]]));
-    return { ...explained, band: Number(explained.band), cost: Number(explained.cost) };
+    return /** @type {Explained} */ ({ ...explained, band: Number(explained.band), cost: Number(explained.cost) });
   };
 }

@@ -123,7 +123,7 @@ export function listReader(list) {
       if (next.done) {
         return 0;
       }
-      chunk = next.value;
+      chunk = /** @type {Uint8Array<ArrayBuffer>} */ (next.value);
       at = 0;
     }
     const take = Math.min(target.length, chunk.length - at);
@@ -144,6 +144,7 @@ export function listReader(list) {
 export function readList(pieces) {
   const decoder = new TextDecoder('latin1');
   let lineNumber = 0;
+  /** @type {{ count: number, pre: string, prepre: string } | null} */
   let header = null;
   let sizes = new Int32Array(1024);
   let kinds = new Uint8Array(1024);
@@ -173,8 +174,10 @@ export function readList(pieces) {
       }
       const crops = Number(items[0]);
       if (crops < 0 || crops > LIST_LIMIT) {
-        return problem(crops < 0 ? 'the crop count is below zero' :
-          `the crop count is more than the list holds (${LIST_LIMIT})`, text);
+        return problem(
+          crops < 0 ? 'the crop count is below zero' : `the crop count is more than the list holds (${LIST_LIMIT})`,
+          text,
+        );
       }
       for (const rain of items.slice(1)) {
         if (!RAIN.test(trimBlanks(rain))) {
@@ -233,7 +236,9 @@ export function readList(pieces) {
     return { problem: { line: lineNumber, why: 'there is no crop count and rain values', text: '' } };
   }
   if (count < header.count) {
-    return { problem: { line: lineNumber, why: `the text ends after ${count} of its ${header.count} crops`, text: '' } };
+    return {
+      problem: { line: lineNumber, why: `the text ends after ${count} of its ${header.count} crops`, text: '' },
+    };
   }
   return { list: { pre: header.pre, prepre: header.prepre, count, sizes, kinds } };
 }

@@ -62,7 +62,7 @@ function execute(read, write) {
   const imports = wasiImports({ memory: () => instance.exports.memory, read, write });
   try {
     instance = new WebAssembly.Instance(module, imports);
-    instance.exports._start();
+    /** @type {() => void} */ (instance.exports._start)();
   } catch (error) {
     if (error instanceof Stop) {
       return { status: error.status, failed: null };
@@ -246,8 +246,11 @@ function explainedCost(list) {
     return { ...costed, unexplained: `the explanation module failed (${error.message})` };
   }
   if (explained.cost !== costed.cost) {
-    return { ...costed, unexplained: `the explanation module works it out as cost=${explained.cost}, ` +
-      `not the program's cost=${costed.cost}` };
+    return {
+      ...costed,
+      unexplained:
+        `the explanation module works it out as cost=${explained.cost}, ` + `not the program's cost=${costed.cost}`,
+    };
   }
   return { ...costed, explained };
 }
@@ -299,9 +302,18 @@ function listWork(data) {
     }
     case 'tariff':
       // No crops, and both rain values -net: the net amount is net.
-      answer({ costs: data.nets.map((net) => listCost({
-        pre: String(-net), prepre: String(-net), count: 0, sizes: new Int32Array(0), kinds: new Uint8Array(0),
-      }).cost) });
+      answer({
+        costs: data.nets.map(
+          (net) =>
+            listCost({
+              pre: String(-net),
+              prepre: String(-net),
+              count: 0,
+              sizes: new Int32Array(0),
+              kinds: new Uint8Array(0),
+            }).cost,
+        ),
+      });
       break;
     default:
       break;
@@ -345,11 +357,15 @@ async function handle(data) {
 }
 
 self.onmessage = ({ data }) => {
-  queue = queue.then(() => handle(data)).catch((error) => {
-    self.postMessage({ type: 'failed', dialogue: data.dialogue, message: `${error.name}: ${error.message}` });
-  });
+  queue = queue
+    .then(() => handle(data))
+    .catch((error) => {
+      self.postMessage({ type: 'failed', dialogue: data.dialogue, message: `${error.name}: ${error.message}` });
+    });
 };
 
 // Its modules are in: the page may start its next worker.
 self.postMessage({ type: 'loaded' });
-shelf.then(({ storage, reason }) => self.postMessage({ type: 'ready', storage, reason, limit: memoryLimitText() }));
+shelf.then((/** @type {{ storage: string, reason?: string }} */ { storage, reason }) =>
+  self.postMessage({ type: 'ready', storage, reason, limit: memoryLimitText() }),
+);

@@ -28,6 +28,13 @@ export class ProgramWorkers {
   // `heard(data)` takes what the current worker says; `ready(data)` its
   // ready message; `failed(why, started)` that it failed, and whether it had
   // started.
+  /**
+   * @param {{
+   *   heard: (data: any) => void,
+   *   ready?: (data: any) => void,
+   *   failed: (why: string, started: boolean) => void,
+   * }} handlers
+   */
   constructor({ heard, ready = () => {}, failed }) {
     this.heard = heard;
     this.onReady = ready;
@@ -132,7 +139,7 @@ export class ProgramWorkers {
       });
       worker.addEventListener('error', async (event) => {
         event.preventDefault();
-        fail(event.message || await notLoaded(WORKER));
+        fail(event.message || (await notLoaded(WORKER)));
       });
       worker.postMessage({ type: 'module', module: this.module, explainer: this.explainer });
       setTimeout(() => {
@@ -178,31 +185,34 @@ class PageWorker {
   // `set(worker)` sets up the worker once it is created; `fail(why)` is
   // told where it cannot be.
   begin(set, fail) {
-    starting = starting.then(() => new Promise((done) => {
-      if (this.ended) {
-        done();
-        return;
-      }
-      try {
-        this.worker = new Worker(WORKER, { type: 'module' });
-      } catch (error) {
-        done();
-        fail(error.message);
-        return;
-      }
-      this.done = done;
-      this.worker.addEventListener('message', ({ data }) => {
-        if (data.type === 'loaded') {
-          done();
-        }
-      });
-      this.worker.addEventListener('error', done);
-      setTimeout(done, WORKER_START_LIMIT);
-      set(this.worker);
-      for (const [message, transfer] of this.waiting.splice(0)) {
-        this.worker.postMessage(message, transfer);
-      }
-    }));
+    starting = starting.then(
+      () =>
+        new Promise((done) => {
+          if (this.ended) {
+            done();
+            return;
+          }
+          try {
+            this.worker = new Worker(WORKER, { type: 'module' });
+          } catch (error) {
+            done();
+            fail(error.message);
+            return;
+          }
+          this.done = done;
+          this.worker.addEventListener('message', ({ data }) => {
+            if (data.type === 'loaded') {
+              done();
+            }
+          });
+          this.worker.addEventListener('error', () => done());
+          setTimeout(done, WORKER_START_LIMIT);
+          set(this.worker);
+          for (const [message, transfer] of this.waiting.splice(0)) {
+            this.worker.postMessage(message, transfer);
+          }
+        }),
+    );
   }
 
   postMessage(message, transfer = []) {

@@ -8,7 +8,7 @@
 
 export const MEMORY_LIMIT = 64 * 2 ** 20;
 export const memoryLimitText = () =>
-  (MEMORY_LIMIT % 2 ** 20 === 0 ? `${MEMORY_LIMIT / 2 ** 20} MiB` : `${MEMORY_LIMIT} bytes`);
+  MEMORY_LIMIT % 2 ** 20 === 0 ? `${MEMORY_LIMIT / 2 ** 20} MiB` : `${MEMORY_LIMIT} bytes`;
 const FOLDER = 'cropcost-transcripts';
 // Each worker holds a Web Lock named after it for as long as it lives: a
 // transcript whose worker's lock is not held belongs to a closed page (or to
@@ -63,6 +63,7 @@ class Transcript {
   }
 
   // Called from the program's writes, so synchronous.
+  /** @this {Transcript & { keep(bytes: Uint8Array): number }} */
   write(bytes) {
     this.size += bytes.length;
     if (this.lost) {
@@ -80,7 +81,7 @@ class Transcript {
   }
 }
 
-const FULL = 'the browser\'s storage for this page is full';
+const FULL = "the browser's storage for this page is full";
 
 class FileShelf {
   constructor(folder, owner) {
@@ -119,7 +120,10 @@ class FileShelf {
   }
 
   remove(name) {
-    return this.folder.removeEntry(name).then(() => true, () => false);
+    return this.folder.removeEntry(name).then(
+      () => true,
+      () => false,
+    );
   }
 
   // Removes the files of workers that no longer live: a closed page's, or
@@ -129,7 +133,7 @@ class FileShelf {
   // left; a sweep asked for while one goes on is that one.
   sweep() {
     this.sweeping ??= (async () => {
-      for (let tries = 1; !await this.sweepOnce() && tries < SWEEP_TRIES; ++tries) {
+      for (let tries = 1; !(await this.sweepOnce()) && tries < SWEEP_TRIES; ++tries) {
         await new Promise((done) => setTimeout(done, SWEEP_PAUSE));
       }
       this.sweeping = null;
@@ -147,7 +151,7 @@ class FileShelf {
       let swept = true;
       for await (const name of this.folder.keys()) {
         const owner = name.slice(0, name.indexOf('.'));
-        if (owner !== this.owner && (live.has(WORKER_LOCK + owner) || !await this.remove(name))) {
+        if (owner !== this.owner && (live.has(WORKER_LOCK + owner) || !(await this.remove(name)))) {
           swept = false;
         }
       }
@@ -212,8 +216,10 @@ const PIECE = 2 ** 18;
 
 class MemoryTranscript extends Transcript {
   constructor() {
-    super(`this browser gives the page no file storage, and it keeps at most ${memoryLimitText()} of a ` +
-      'transcript in memory');
+    super(
+      `this browser gives the page no file storage, and it keeps at most ${memoryLimitText()} of a ` +
+        'transcript in memory',
+    );
     this.pieces = [];
     this.parts = [];
     this.partsSize = 0;

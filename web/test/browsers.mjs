@@ -55,9 +55,18 @@ const paths = {
 // The machine's network is closed: each browser's own traffic (updates,
 // sync, telemetry, safe browsing, field trials) is turned off, so that it
 // neither waits on refused connections nor shows up among the page's requests.
-export const chromiumFlags = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--disable-default-apps', '--disable-domain-reliability', '--metrics-recording-only'];
+export const chromiumFlags = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--disable-default-apps',
+  '--disable-domain-reliability',
+  '--metrics-recording-only',
+];
 
 const firefoxPrefs = (downloads) => ({
   'app.update.auto': false,
@@ -101,7 +110,8 @@ const firefoxPrefs = (downloads) => ({
 export async function launch(engine) {
   const profile = mkdtempSync(join(tmpdir(), `cropcost-${engine}-`));
   const downloads = join(profile, 'downloads');
-  const driver = engine === 'webkit' ? await launchWebKit(downloads) : await launchPuppeteer(engine, profile, downloads);
+  const driver =
+    engine === 'webkit' ? await launchWebKit(downloads) : await launchPuppeteer(engine, profile, downloads);
   const close = driver.close;
   driver.close = async () => {
     await close();
@@ -134,7 +144,15 @@ async function launchPuppeteer(engine, profile, downloads) {
   let page = watched(await browser.newPage());
   const tabs = [page];
   let cdp = null;
-  const keys = { Enter: 'Enter', Backspace: 'Backspace', Tab: 'Tab', Home: 'Home', End: 'End', ArrowUp: 'ArrowUp', ArrowDown: 'ArrowDown' };
+  const keys = {
+    Enter: 'Enter',
+    Backspace: 'Backspace',
+    Tab: 'Tab',
+    Home: 'Home',
+    End: 'End',
+    ArrowUp: 'ArrowUp',
+    ArrowDown: 'ArrowDown',
+  };
   return {
     engine,
     version: await browser.version(),
@@ -213,8 +231,8 @@ async function launchPuppeteer(engine, profile, downloads) {
 
 async function freePort() {
   const server = createServer();
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  const { port } = server.address();
+  await /** @type {Promise<void>} */ (new Promise((done) => server.listen(0, '127.0.0.1', done)));
+  const { port } = /** @type {import('node:net').AddressInfo} */ (server.address());
   await new Promise((done) => server.close(done));
   return port;
 }
@@ -222,11 +240,14 @@ async function freePort() {
 // A display of Xvfb's of its own, for a machine that has none: the display
 // it took, and how to end it.
 async function virtualDisplay() {
-  const xvfb = spawn(paths.xvfb, ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const xvfb = spawn(paths.xvfb, ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
   const number = await new Promise((done, fail) => {
     let said = '';
-    xvfb.once('error', (error) => fail(new Error(`WebKit needs a display, and ${paths.xvfb} did not start: ${error.message}`)));
+    xvfb.once('error', (error) =>
+      fail(new Error(`WebKit needs a display, and ${paths.xvfb} did not start: ${error.message}`)),
+    );
     xvfb.once('exit', (code) => fail(new Error(`WebKit needs a display, and Xvfb exited with ${code}`)));
     xvfb.stdout.on('data', (data) => {
       said += data;
@@ -260,10 +281,13 @@ async function launchWebKit(downloads) {
   let driver;
   for (let tries = 0; ; ++tries) {
     try {
-      driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
-        browserName: 'MiniBrowser',
-        'webkitgtk:browserOptions': { binary: paths.miniBrowser, args: ['--automation'] },
-      }).build();
+      driver = await new Builder()
+        .usingServer(`http://127.0.0.1:${port}`)
+        .withCapabilities({
+          browserName: 'MiniBrowser',
+          'webkitgtk:browserOptions': { binary: paths.miniBrowser, args: ['--automation'] },
+        })
+        .build();
       break;
     } catch (error) {
       if (tries === 50) {
@@ -280,8 +304,15 @@ async function launchWebKit(downloads) {
   await driver.manage().window().setRect(size);
   const run = (fn, args) => driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
   const tabs = [await driver.getWindowHandle()];
-  const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Home: Key.HOME, End: Key.END,
-    ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN };
+  const keys = {
+    Enter: Key.ENTER,
+    Backspace: Key.BACK_SPACE,
+    Tab: Key.TAB,
+    Home: Key.HOME,
+    End: Key.END,
+    ArrowUp: Key.ARROW_UP,
+    ArrowDown: Key.ARROW_DOWN,
+  };
   return {
     engine: 'webkit',
     version: await run(() => navigator.userAgent, []),
@@ -342,8 +373,11 @@ async function launchWebKit(downloads) {
     // A download's row is shown above the page, which it makes shorter: a
     // click aimed before then lands where the row pushed something else.
     // Once the view has no height left, no row can take more of it.
-    downloadShown: (heightBefore) => waitUntil(() => run((h) => innerHeight < h || innerHeight <= 1, [heightBefore]),
-      `a row for the download above the page (the view was ${heightBefore} px high)`),
+    downloadShown: (heightBefore) =>
+      waitUntil(
+        () => run((h) => innerHeight < h || innerHeight <= 1, [heightBefore]),
+        `a row for the download above the page (the view was ${heightBefore} px high)`,
+      ),
     async viewport(width, height) {
       size = { width, height: height + 60 };
       await driver.manage().window().setRect(size);
@@ -406,15 +440,21 @@ async function aimAt(element) {
   const EDGE = 48;
   const box = element.getBoundingClientRect();
   const seen = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-  if (box.top < EDGE || box.bottom > innerHeight - EDGE || box.left < 0 || box.right > innerWidth ||
-      !(seen && (element.contains(seen) || seen.contains(element)))) {
+  if (
+    box.top < EDGE ||
+    box.bottom > innerHeight - EDGE ||
+    box.left < 0 ||
+    box.right > innerWidth ||
+    !(seen && (element.contains(seen) || seen.contains(element)))
+  ) {
     element.scrollIntoView({ block: 'center' });
   }
   // A frame, or a moment where the page draws none (its window hidden).
-  const frame = () => new Promise((done) => {
-    requestAnimationFrame(() => done());
-    setTimeout(done, 100);
-  });
+  const frame = () =>
+    new Promise((done) => {
+      requestAnimationFrame(() => done());
+      setTimeout(done, 100);
+    });
   const place = () => {
     const { top, left } = element.getBoundingClientRect();
     return `${top} ${left} ${innerHeight}`;
@@ -430,8 +470,11 @@ async function aimAt(element) {
   window.cropcostPress = null;
   removeEventListener('pointerdown', window.cropcostWatch, true);
   window.cropcostWatch = (event) => {
-    const { target } = event;
-    window.cropcostPress = { on: element.contains(target), target: target.getAttribute?.('aria-label') || target.id || target.tagName };
+    const target = /** @type {Element} */ (event.target);
+    window.cropcostPress = {
+      on: element.contains(target),
+      target: target.getAttribute?.('aria-label') || target.id || target.tagName,
+    };
     removeEventListener('pointerdown', window.cropcostWatch, true);
   };
   addEventListener('pointerdown', window.cropcostWatch, true);

@@ -19,6 +19,8 @@ import { costExplainer } from '../program/cost-explained.js';
 import { inputChunks } from '../program/list-input.js';
 import { seeded } from './random.mjs';
 
+/** @typedef {import('../program/cost-explained.js').Explained} Explained */
+
 const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 const native = resolve(top, process.env.CROPCOST_NATIVE ?? 'build/release/app/cropcost');
 const explainerPath = resolve(top, process.env.CROPCOST_EXPLAINER ?? 'build/wasi/page/cost-explained.wasm');
@@ -35,7 +37,9 @@ function nativeCost(list) {
 }
 
 const listOf = (pre, prepre, crops) => ({
-  pre, prepre, count: crops.length,
+  pre,
+  prepre,
+  count: crops.length,
   sizes: Int32Array.from(crops, ([size]) => size),
   kinds: Uint8Array.from(crops, ([, kind]) => kind.charCodeAt(0)),
 });
@@ -57,7 +61,10 @@ function check(list, what) {
   const stated = { whole: Math.trunc(value) + 0, above: INT32_MAX, below: INT32_MIN, nan: 0 }[e.whole];
   assert.equal(stated, cost, `${what}: the rule's ${e.rule} = ${e.value}, ${e.whole}`);
   if (e.whole === 'whole') {
-    assert.ok(Number.isFinite(value) && value > INT32_MIN - 1 && value < 2 ** 31, `${what}: ${e.value} has a whole part in int32`);
+    assert.ok(
+      Number.isFinite(value) && value > INT32_MIN - 1 && value < 2 ** 31,
+      `${what}: ${e.value} has a whole part in int32`,
+    );
   } else {
     assert.equal(e.whole, Number.isNaN(value) ? 'nan' : value > 0 ? 'above' : 'below', `${what}: ${e.value}`);
   }
@@ -71,27 +78,88 @@ function check(list, what) {
   return e;
 }
 
-test('the explanation of worked lists: the README\'s, an average kept in double, the bands\' edges, rain values beyond float', () => {
+test("the explanation of worked lists: the README's, an average kept in double, the bands' edges, rain values beyond float", () => {
+  /** @type {[[string, string, [number, string][]], Partial<Explained>][]} */
   const cases = [
     // The README's session: 22.1 is the float 22.100000381469727, so the net
     // amount is the float just above 7.1.
-    [['10', '20', [[3, 'a'], [2, 'b']]], { total: '22.1', average: '15', net: '7.1000004', band: 2,
-      rule: '(7.100000381469727 \u2212 5) \u00d7 3 + 20', value: '26.30000114440918', cost: 26 }],
+    [
+      [
+        '10',
+        '20',
+        [
+          [3, 'a'],
+          [2, 'b'],
+        ],
+      ],
+      {
+        total: '22.1',
+        average: '15',
+        net: '7.1000004',
+        band: 2,
+        rule: '(7.100000381469727 \u2212 5) \u00d7 3 + 20',
+        value: '26.30000114440918',
+        cost: 26,
+      },
+    ],
     // An average of 4 as a float would make the net -0.5 and the cost -2.
-    [['7.7', '0.3', [[1, 'a'], [0, 'a']]], { total: '3.5', average: '3.999999910593033', net: '-0.4999999',
-      netHeld: '-0.49999991059303284', band: 1, rule: '-0.49999991059303284 \u00d7 4', value: '-1.9999996423721313', cost: -1 }],
+    [
+      [
+        '7.7',
+        '0.3',
+        [
+          [1, 'a'],
+          [0, 'a'],
+        ],
+      ],
+      {
+        total: '3.5',
+        average: '3.999999910593033',
+        net: '-0.4999999',
+        netHeld: '-0.49999991059303284',
+        band: 1,
+        rule: '-0.49999991059303284 \u00d7 4',
+        value: '-1.9999996423721313',
+        cost: -1,
+      },
+    ],
     // The edges: 5 and 15 in the band from 5 to 15, 20 in the one up to 20.
     [['-5', '-5', []], { net: '5', band: 2, from: '5', to: '15', value: '20', cost: 20 }],
     [['-15', '-15', []], { net: '15', band: 2, from: '5', to: '15', value: '50', cost: 50 }],
-    [['-20', '-20', []], { net: '20', band: 3, from: '15', to: '20', rule: '(20 \u2212 15) \u00d7 2 + 50', value: '60', cost: 60 }],
-    [['-28.4', '-28.4', []], { net: '28.4', netHeld: '28.399999618530273', band: 4, from: '20', to: '',
-      rule: '28.399999618530273 \u2212 20 + 60', value: '68.39999961853027', cost: 68 }],
+    [
+      ['-20', '-20', []],
+      { net: '20', band: 3, from: '15', to: '20', rule: '(20 \u2212 15) \u00d7 2 + 50', value: '60', cost: 60 },
+    ],
+    [
+      ['-28.4', '-28.4', []],
+      {
+        net: '28.4',
+        netHeld: '28.399999618530273',
+        band: 4,
+        from: '20',
+        to: '',
+        rule: '28.399999618530273 \u2212 20 + 60',
+        value: '68.39999961853027',
+        cost: 68,
+      },
+    ],
     // Beyond float: an infinite rain value, and two of opposite signs.
     [['-1e39', '0', []], { average: '-inf', net: 'inf', band: 4, value: 'inf', cost: INT32_MAX, whole: 'above' }],
     [['1e39', '0', []], { net: '-inf', band: 1, value: '-inf', cost: INT32_MIN, whole: 'below' }],
     [['1e39', '-1e39', []], { average: 'nan', net: 'nan', band: 4, value: 'nan', cost: 0, whole: 'nan' }],
     // Crops of every kind at the ends of int32, beyond the costs there are.
-    [['0', '0', [[INT32_MAX, 'b'], [INT32_MIN, 'a'], [INT32_MAX, 'z']]], { total: '9878423552', band: 4, cost: INT32_MAX, whole: 'above' }],
+    [
+      [
+        '0',
+        '0',
+        [
+          [INT32_MAX, 'b'],
+          [INT32_MIN, 'a'],
+          [INT32_MAX, 'z'],
+        ],
+      ],
+      { total: '9878423552', band: 4, cost: INT32_MAX, whole: 'above' },
+    ],
   ];
   for (const [[pre, prepre, crops], expected] of cases) {
     const what = `${pre} ${prepre} ${crops.join(' ')}`;
@@ -102,36 +170,55 @@ test('the explanation of worked lists: the README\'s, an average kept in double,
   }
 });
 
-test('the explanation of generated lists gives the native program\'s cost', () => {
+test("the explanation of generated lists gives the native program's cost", () => {
   const random = seeded(2128);
   const pick = (items) => items[Math.floor(random() * items.length)];
-  const rain = () => pick([
-    () => String(Math.floor(random() * 200) - 100),
-    () => (random() * 100 - 50).toFixed(Math.floor(random() * 6) + 1),
-    () => `${(random() * 10).toFixed(3)}${pick(['e', 'E'])}${pick(['', '+', '-'])}${Math.floor(random() * 12)}`,
-    () => pick(['7.7', '0.3', '-0', '.5', '5.', '+.25', '1e39', '-1e39', '1e-46']),
-  ])();
-  const size = () => pick([
-    () => Math.floor(random() * 2 ** 32) - 2 ** 31,
-    () => Math.floor(random() * 40) - 20,
-    () => Math.floor(random() * 2000) - 1000,
-    () => pick([0, -1, 1, INT32_MAX, INT32_MIN]),
-  ])();
+  const rain = () =>
+    pick([
+      () => String(Math.floor(random() * 200) - 100),
+      () => (random() * 100 - 50).toFixed(Math.floor(random() * 6) + 1),
+      () => `${(random() * 10).toFixed(3)}${pick(['e', 'E'])}${pick(['', '+', '-'])}${Math.floor(random() * 12)}`,
+      () => pick(['7.7', '0.3', '-0', '.5', '5.', '+.25', '1e39', '-1e39', '1e-46']),
+    ])();
+  const size = () =>
+    pick([
+      () => Math.floor(random() * 2 ** 32) - 2 ** 31,
+      () => Math.floor(random() * 40) - 20,
+      () => Math.floor(random() * 2000) - 1000,
+      () => pick([0, -1, 1, INT32_MAX, INT32_MIN]),
+    ])();
   const kind = () => pick(['a', 'a', 'b', 'b', 'c', 'Z', '7', '-']);
   const bands = new Set();
   for (let n = 0; n < lists; ++n) {
     const count = pick([0, 1, 2, 3, 5, 8, 40]);
-    const list = listOf(rain(), rain(), Array.from({ length: count }, () => [size(), kind()]));
-    bands.add(check(list, `list ${n}: ${Buffer.concat([...inputChunks(list)]).toString('latin1').slice(0, 200)}`).whole);
+    const list = listOf(
+      rain(),
+      rain(),
+      Array.from({ length: count }, () => [size(), kind()]),
+    );
+    bands.add(
+      check(
+        list,
+        `list ${n}: ${Buffer.concat([...inputChunks(list)])
+          .toString('latin1')
+          .slice(0, 200)}`,
+      ).whole,
+    );
   }
-  assert.deepEqual([...bands].sort(), ['above', 'below', 'nan', 'whole'], 'the lists reach every way a cost comes of the tariff');
+  assert.deepEqual(
+    [...bands].sort(),
+    ['above', 'below', 'nan', 'whole'],
+    'the lists reach every way a cost comes of the tariff',
+  );
 });
 
-test('the explanation of a million crops: the module\'s memory grows to hold them', () => {
+test("the explanation of a million crops: the module's memory grows to hold them", () => {
   const random = seeded(1000000);
   const count = 1_000_000;
   const list = {
-    pre: '12.5', prepre: '3e2', count,
+    pre: '12.5',
+    prepre: '3e2',
+    count,
     sizes: Int32Array.from({ length: count }, () => Math.floor(random() * 2000) - 1000),
     kinds: Uint8Array.from({ length: count }, () => 'abc'.charCodeAt(Math.floor(random() * 3))),
   };

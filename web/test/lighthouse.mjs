@@ -56,29 +56,36 @@ async function audit(view) {
   const url = `${server.origin}/${view}`;
   const started = Date.now();
   // Run beside the server, which answers from this process meanwhile.
-  const run = (args, options) => new Promise((done, fail) => {
-    spawn(process.execPath, args, options).once('exit', (code) =>
-      (code === 0 ? done() : fail(new Error(`lighthouse exited with ${code}`))));
-  });
+  const run = (args, options) =>
+    new Promise((done, fail) => {
+      spawn(process.execPath, args, options).once('exit', (code) =>
+        code === 0 ? done() : fail(new Error(`lighthouse exited with ${code}`)),
+      );
+    });
   try {
-    await run([
-      fileURLToPath(import.meta.resolve('lighthouse/cli/index.js')),
-      url,
-      `--only-categories=${categories.join(',')}`,
-      '--output=json',
-      `--output-path=${report}`,
-      '--quiet',
-      `--chrome-flags=--headless=new ${chromiumFlags.join(' ')} --user-data-dir=${join(scratch, 'profile')}`,
-    ], { env: { ...process.env, CHROME_PATH: process.env.CHROME_PATH ?? '/usr/bin/chromium' }, stdio: 'inherit' });
+    await run(
+      [
+        fileURLToPath(import.meta.resolve('lighthouse/cli/index.js')),
+        url,
+        `--only-categories=${categories.join(',')}`,
+        '--output=json',
+        `--output-path=${report}`,
+        '--quiet',
+        `--chrome-flags=--headless=new ${chromiumFlags.join(' ')} --user-data-dir=${join(scratch, 'profile')}`,
+      ],
+      { env: { ...process.env, CHROME_PATH: process.env.CHROME_PATH ?? '/usr/bin/chromium' }, stdio: 'inherit' },
+    );
   } finally {
     await server.close();
   }
-  
+
   const result = JSON.parse(readFileSync(report, 'utf8'));
   rmSync(scratch, { recursive: true, force: true });
-  console.log(`${view}: Lighthouse ${result.lighthouseVersion}, ${result.environment.hostUserAgent.match(/Chrome\/[\d.]+/)?.[0]}, ` +
-    `${result.configSettings.formFactor}, ${result.configSettings.throttlingMethod} throttling, ` +
-    `in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  console.log(
+    `${view}: Lighthouse ${result.lighthouseVersion}, ${result.environment.hostUserAgent.match(/Chrome\/[\d.]+/)?.[0]}, ` +
+      `${result.configSettings.formFactor}, ${result.configSettings.throttlingMethod} throttling, ` +
+      `in ${((Date.now() - started) / 1000).toFixed(1)} s`,
+  );
   const fail = (message) => {
     failed = true;
     console.log(`FAILED: ${message}`);
@@ -96,13 +103,22 @@ async function audit(view) {
     }
     for (const { id } of category.auditRefs) {
       const audit = result.audits[id];
-      if (audit.score !== null && audit.score < 1 && !['notApplicable', 'informative', 'manual'].includes(audit.scoreDisplayMode)) {
+      if (
+        audit.score !== null &&
+        audit.score < 1 &&
+        !['notApplicable', 'informative', 'manual'].includes(audit.scoreDisplayMode)
+      ) {
         console.log(`  ${id}: ${audit.title} (${audit.displayValue ?? `score ${audit.score}`})`);
       }
     }
   }
-  for (const id of ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time', 'speed-index',
-    'interactive']) {
+  for (const id of [
+    'first-contentful-paint',
+    'largest-contentful-paint',
+    'total-blocking-time',
+    'speed-index',
+    'interactive',
+  ]) {
     console.log(`  ${result.audits[id].title}: ${result.audits[id].displayValue}`);
   }
   // The audits behind performance that the machine's speed does not change.

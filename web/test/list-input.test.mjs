@@ -34,20 +34,24 @@ const pick = (items) => items[Math.floor(random() * items.length)];
 const chance = (p) => random() < p;
 const blanks = () => pick(['', '', ' ', '  ', '\t', ' \t', '\v', '\f']);
 // Short decimals: their nearest double rounds to the nearest float too.
-const rain = () => pick([
-  () => String(Math.floor(random() * 200) - 100),
-  () => (random() * 100 - 50).toFixed(Math.floor(random() * 4) + 1),
-  () => `${(random() * 10).toFixed(2)}${pick(['e', 'E'])}${pick(['', '+', '-'])}${Math.floor(random() * 5)}`,
-  () => pick(['7.7', '0.3', '-0', '.5', '5.', '+.25', '-0.0']),
-  () => (chance(0.3) ? pick(['1e', '.', 'e5', '1.2.3', '0x10', 'inf', 'nan', '2,5']) : '12'),
-])();
-const size = () => pick([
-  () => Math.floor(random() * 2 ** 32) - 2 ** 31,
-  () => Math.floor(random() * 2000) - 1000,
-  () => pick([0, -1, 1, 2147483647, -2147483648]),
-])();
-const sizeText = (n) => (chance(0.04) ? pick(['2147483648', '-2147483649', `${n}.5`, `${n}.`]) :
-  pick([String(n), String(n), n >= 0 ? `+${n}` : String(n), n >= 0 ? `00${n}` : String(n)]));
+const rain = () =>
+  pick([
+    () => String(Math.floor(random() * 200) - 100),
+    () => (random() * 100 - 50).toFixed(Math.floor(random() * 4) + 1),
+    () => `${(random() * 10).toFixed(2)}${pick(['e', 'E'])}${pick(['', '+', '-'])}${Math.floor(random() * 5)}`,
+    () => pick(['7.7', '0.3', '-0', '.5', '5.', '+.25', '-0.0']),
+    () => (chance(0.3) ? pick(['1e', '.', 'e5', '1.2.3', '0x10', 'inf', 'nan', '2,5']) : '12'),
+  ])();
+const size = () =>
+  pick([
+    () => Math.floor(random() * 2 ** 32) - 2 ** 31,
+    () => Math.floor(random() * 2000) - 1000,
+    () => pick([0, -1, 1, 2147483647, -2147483648]),
+  ])();
+const sizeText = (n) =>
+  chance(0.04)
+    ? pick(['2147483648', '-2147483649', `${n}.5`, `${n}.`])
+    : pick([String(n), String(n), n >= 0 ? `+${n}` : String(n), n >= 0 ? `00${n}` : String(n)]);
 const kind = () => (chance(0.03) ? pick(['é', '']) : pick(['a', 'a', 'b', 'b', 'c', 'Z', '7', '-', '.', '+']));
 
 function generated() {
@@ -67,10 +71,13 @@ function generated() {
 }
 
 // The rain values as the numbers the list means: the float nearest each.
-const asNumbers = (list) => ({ ...list,
-  pre: Math.fround(Number(list.pre)).toPrecision(9), prepre: Math.fround(Number(list.prepre)).toPrecision(9) });
+const asNumbers = (list) => ({
+  ...list,
+  pre: Math.fround(Number(list.pre)).toPrecision(9),
+  prepre: Math.fround(Number(list.prepre)).toPrecision(9),
+});
 
-test('a file read as a plain list gives the native program\'s output when the list writes it back', (t) => {
+test("a file read as a plain list gives the native program's output when the list writes it back", (t) => {
   let taken = 0;
   let refused = 0;
   for (let n = 0; n < files; ++n) {
@@ -86,26 +93,35 @@ test('a file read as a plain list gives the native program\'s output when the li
     }
     taken += 1;
     const expected = runNative(bytes);
-    assert.equal(runNative(Buffer.from(textOf(read.list), 'latin1')), expected,
-      `file ${n}, ${JSON.stringify(file)}, and the list's text ${JSON.stringify(textOf(read.list))}`);
+    assert.equal(
+      runNative(Buffer.from(textOf(read.list), 'latin1')),
+      expected,
+      `file ${n}, ${JSON.stringify(file)}, and the list's text ${JSON.stringify(textOf(read.list))}`,
+    );
     // The rain values are numbers, read whole and as the numbers they say.
     for (const value of [read.list.pre, read.list.prepre]) {
       assert.ok(Number.isFinite(Number(value)), `file ${n}: the rain value ${JSON.stringify(value)} is a number`);
     }
-    assert.equal(runNative(Buffer.from(textOf(asNumbers(read.list)), 'latin1')), expected,
-      `file ${n}: the rain values ${read.list.pre} and ${read.list.prepre} as numbers`);
+    assert.equal(
+      runNative(Buffer.from(textOf(asNumbers(read.list)), 'latin1')),
+      expected,
+      `file ${n}: the rain values ${read.list.pre} and ${read.list.prepre} as numbers`,
+    );
   }
   t.diagnostic(`${taken} files taken as lists, ${refused} refused`);
   // Both sides reached: the generated files are not all of one sort.
   assert.ok(taken > files / 4 && refused > files / 10, `${taken} taken, ${refused} refused`);
 });
 
-test('the list\'s text reads back as the list, and the program reads it from any reads', () => {
+test("the list's text reads back as the list, and the program reads it from any reads", () => {
   for (let n = 0; n < 200; ++n) {
     const count = Math.floor(random() * 3000);
     const list = {
-      pre: rain().replace(/[^\d.eE+-]|^$/g, '1'), prepre: '2', count,
-      sizes: Int32Array.from({ length: count + 5 }, size), kinds: Uint8Array.from({ length: count + 5 }, () => pick([97, 98, 99, 45, 55])),
+      pre: rain().replace(/[^\d.eE+-]|^$/g, '1'),
+      prepre: '2',
+      count,
+      sizes: Int32Array.from({ length: count + 5 }, size),
+      kinds: Uint8Array.from({ length: count + 5 }, () => pick([97, 98, 99, 45, 55])),
     };
     const text = textOf(list);
     const read = readList([encoder.encode(text)]);
@@ -151,8 +167,11 @@ test('a plain list with any one byte put anywhere is taken only where the progra
           continue;
         }
         taken += 1;
-        assert.equal(runNative(Buffer.from(textOf(read.list), 'latin1')), runNative(file),
-          `${JSON.stringify(file.toString('latin1'))} (byte 0x${byte.toString(16)} at ${at}) read as ${JSON.stringify(textOf(read.list))}`);
+        assert.equal(
+          runNative(Buffer.from(textOf(read.list), 'latin1')),
+          runNative(file),
+          `${JSON.stringify(file.toString('latin1'))} (byte 0x${byte.toString(16)} at ${at}) read as ${JSON.stringify(textOf(read.list))}`,
+        );
       }
     }
   }
@@ -175,7 +194,13 @@ test('a line longer than the list reads is refused wherever it falls in the file
 
 test('a rain value typed with a decimal comma is the number meant, and only a single comma with no point is read so', () => {
   // As typed into the list, and as the list's text gives it to the program.
-  for (const [typed, given] of [['2,5', '2.5'], [' -0,25\t', '-0.25'], [',5', '.5'], ['7,', '7.'], ['1,5e2', '1.5e2']]) {
+  for (const [typed, given] of [
+    ['2,5', '2.5'],
+    [' -0,25\t', '-0.25'],
+    [',5', '.5'],
+    ['7,', '7.'],
+    ['1,5e2', '1.5e2'],
+  ]) {
     assert.equal(rainProblem(typed), null, `${typed} is a rain value`);
     const list = { pre: typed, prepre: '20', count: 1, sizes: Int32Array.of(3), kinds: Uint8Array.of(0x61) };
     const text = Buffer.concat([...inputChunks(list)]).toString('latin1');
@@ -186,5 +211,8 @@ test('a rain value typed with a decimal comma is the number meant, and only a si
   }
   // A file's rain values are what the program reads: a comma there is not
   // a plain list's.
-  assert.equal(readList([encoder.encode('1 2,5 20\n3 a\n')]).problem?.why, 'the rain value 2,5 is not a decimal number');
+  assert.equal(
+    readList([encoder.encode('1 2,5 20\n3 a\n')]).problem?.why,
+    'the rain value 2,5 is not a decimal number',
+  );
 });

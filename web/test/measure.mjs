@@ -77,8 +77,10 @@ async function watched(b) {
     window.lag.stop = true;
     return window.lag;
   });
-  return `a timer late by at most ${Math.round(lag.longest)} ms (${lag.over} ticks over 50 ms)` +
-    (lag.longtask === null ? '' : `, ${lag.longtasks} long tasks, the longest ${Math.round(lag.longtask)} ms`);
+  return (
+    `a timer late by at most ${Math.round(lag.longest)} ms (${lag.over} ticks over 50 ms)` +
+    (lag.longtask === null ? '' : `, ${lag.longtasks} long tasks, the longest ${Math.round(lag.longtask)} ms`)
+  );
 }
 const status = (b) => b.evaluate(() => document.getElementById('status').textContent);
 const waitForStatus = (b, pattern, timeout = 300_000) =>
@@ -91,12 +93,16 @@ async function keysToCost(b, keys) {
   const times = [];
   for (let k = 0; k < keys; ++k) {
     await b.evaluate(() => {
-      document.activeElement.select();
+      /** @type {HTMLInputElement} */ (document.activeElement).select();
       window.keyed = null;
       window.answered = null;
-      document.addEventListener('keydown', (event) => {
-        window.keyed = event.timeStamp;
-      }, { once: true, capture: true });
+      document.addEventListener(
+        'keydown',
+        (event) => {
+          window.keyed = event.timeStamp;
+        },
+        { once: true, capture: true },
+      );
       const cost = document.getElementById('list-cost');
       new MutationObserver((changes, observer) => {
         if (window.keyed !== null && !cost.hasAttribute('aria-busy') && cost.textContent.startsWith('cost=')) {
@@ -123,20 +129,28 @@ async function keysToKept(b, keys) {
   for (let k = 0; k < keys; ++k) {
     await b.evaluate(() => {
       const journal = () => JSON.parse(localStorage.getItem('cropcost-list-edits') ?? '{"version":0,"edits":[]}');
-      const field = document.activeElement;
+      const field = /** @type {HTMLInputElement} */ (document.activeElement);
       field.select();
       const version = journal().version;
       window.kept = { keyed: null, journaled: null, written: null };
-      document.addEventListener('keydown', (event) => {
-        window.kept.keyed = event.timeStamp;
-      }, { once: true, capture: true });
+      document.addEventListener(
+        'keydown',
+        (event) => {
+          window.kept.keyed = event.timeStamp;
+        },
+        { once: true, capture: true },
+      );
       // After the page's own handler, which writes the journal.
-      document.addEventListener('input', () => {
-        const edit = journal().edits.at(-1);
-        if (edit?.at(-1) === field.value) {
-          window.kept.journaled = performance.now();
-        }
-      }, { once: true });
+      document.addEventListener(
+        'input',
+        () => {
+          const edit = journal().edits.at(-1);
+          if (edit?.at(-1) === field.value) {
+            window.kept.journaled = performance.now();
+          }
+        },
+        { once: true },
+      );
       const poll = setInterval(() => {
         if (journal().version > version) {
           window.kept.written = performance.now();
@@ -161,18 +175,24 @@ async function measureList(b, server, engine) {
   const openList = async (file) => {
     await b.setFile('#open-list', file);
     await b.waitFor(() => /^Opened /.test(document.getElementById('list-status').textContent), null, 120_000);
-    await b.waitFor(() => {
-      const cost = document.getElementById('list-cost');
-      return cost.textContent.startsWith('cost=') && !cost.hasAttribute('aria-busy');
-    }, null, 120_000);
+    await b.waitFor(
+      () => {
+        const cost = document.getElementById('list-cost');
+        return cost.textContent.startsWith('cost=') && !cost.hasAttribute('aria-busy');
+      },
+      null,
+      120_000,
+    );
     return b.evaluate(() => document.getElementById('list-status').textContent);
   };
   const focusSize = async () => {
     await b.evaluate(() => {
-      const rows = [...document.querySelectorAll('#crops .crop:not([hidden])')];
+      const rows = [
+        .../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#crops .crop:not([hidden])')),
+      ];
       const box = document.getElementById('crops').getBoundingClientRect();
       const row = rows.find((element) => element.getBoundingClientRect().top >= box.top);
-      row.querySelector('.size').focus();
+      /** @type {HTMLInputElement} */ (row.querySelector('.size')).focus();
     });
   };
   await b.goto(`${server.origin}/#list`);
@@ -188,18 +208,26 @@ async function measureList(b, server, engine) {
   await b.evaluate(watch);
   const opening = Date.now();
   const said = await openList(generated(1_000_000));
-  console.log(`${engine}: a million-crop file: "${said}"; its cost shown ${((Date.now() - opening) / 1000).toFixed(2)} s ` +
-    `after it was chosen: ${await watched(b)}`);
+  console.log(
+    `${engine}: a million-crop file: "${said}"; its cost shown ${((Date.now() - opening) / 1000).toFixed(2)} s ` +
+      `after it was chosen: ${await watched(b)}`,
+  );
   await focusSize();
   await b.evaluate(watch);
   console.log(`${engine}: list of a million crops, a key to its cost: ${await keysToCost(b, 5)}; ${await watched(b)}`);
   await b.evaluate(watch);
   console.log(`${engine}: list of a million crops, ${await keysToKept(b, 5)}; meanwhile ${await watched(b)}`);
   const after = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
-  const heap = await b.evaluate(() => performance.memory?.usedJSHeapSize ?? null);
+  // performance.memory is Chromium's alone.
+  const heap = await b.evaluate(
+    () =>
+      /** @type {Performance & { memory?: { usedJSHeapSize: number } }} */ (performance).memory?.usedJSHeapSize ?? null,
+  );
   const rows = await b.evaluate(() => document.querySelectorAll('#crops .crop').length);
-  console.log(`${engine}: the browser's PSS ${mb(before)} before the million, ${mb(after)} with it` +
-    `${heap === null ? '' : `; the page's JS heap ${mb(heap)}`}; ${rows} row elements`);
+  console.log(
+    `${engine}: the browser's PSS ${mb(before)} before the million, ${mb(after)} with it` +
+      `${heap === null ? '' : `; the page's JS heap ${mb(heap)}`}; ${rows} row elements`,
+  );
   await b.click('#clear-list');
 }
 
@@ -248,13 +276,18 @@ async function measureEntry(b, server, engine) {
   await waitForStatus(b, /^Waiting for your answer/);
   const inConsole = touching(b);
   await inConsole.tap('#line');
-  for (const line of [`${list.crops.length} ${list.pre} ${list.prepre}`, ...list.crops.map(([size, kind]) => `${size} ${kind}`)]) {
+  for (const line of [
+    `${list.crops.length} ${list.pre} ${list.prepre}`,
+    ...list.crops.map(([size, kind]) => `${size} ${kind}`),
+  ]) {
     await inConsole.type(line);
     await inConsole.press('Enter');
     await waitForStatus(b, /^(Waiting for your answer|Finished)/);
   }
   await waitForStatus(b, /^Finished/);
-  const consoleCost = await b.evaluate(() => /cost=-?\d+/.exec(document.getElementById('screen').textContent)?.[0] ?? null);
+  const consoleCost = await b.evaluate(
+    () => /cost=-?\d+/.exec(document.getElementById('screen').textContent)?.[0] ?? null,
+  );
 
   await b.goto(`${server.origin}/#list`);
   await b.waitFor(() => !/^(…|cost: reading)/.test(document.getElementById('list-cost').textContent), null, 30_000);
@@ -284,15 +317,21 @@ async function measureEntry(b, server, engine) {
       }
     }
   }
-  await b.waitFor(() => {
-    const cost = document.getElementById('list-cost');
-    return cost.textContent.startsWith('cost=') && !cost.hasAttribute('aria-busy');
-  }, null, 30_000);
+  await b.waitFor(
+    () => {
+      const cost = document.getElementById('list-cost');
+      return cost.textContent.startsWith('cost=') && !cost.hasAttribute('aria-busy');
+    },
+    null,
+    30_000,
+  );
   const listCost = await b.evaluate(() => document.getElementById('list-cost').textContent);
   const total = ({ taps, keys }) => taps + keys;
-  console.log(`${engine}: ${list.crops.length} crops entered by touch: the console ${touches(inConsole.counted)}, ` +
-    `the crop list ${touches(inList.counted)}: the list takes ${(total(inList.counted) / total(inConsole.counted)).toFixed(2)}× ` +
-    `the console's; costs ${consoleCost} and ${listCost}${consoleCost === listCost ? '' : ' (NOT THE SAME LIST)'}`);
+  console.log(
+    `${engine}: ${list.crops.length} crops entered by touch: the console ${touches(inConsole.counted)}, ` +
+      `the crop list ${touches(inList.counted)}: the list takes ${(total(inList.counted) / total(inConsole.counted)).toFixed(2)}× ` +
+      `the console's; costs ${consoleCost} and ${listCost}${consoleCost === listCost ? '' : ' (NOT THE SAME LIST)'}`,
+  );
   await b.click('#clear-list');
 }
 
@@ -323,8 +362,10 @@ for (const engine of selected) {
     await pause(endlessSeconds * 1000);
     const during = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
     const shown = await b.evaluate(() => document.getElementById('screen').textContent.length);
-    console.log(`${engine}: endless run, ${endlessSeconds} s: ${await watched(b)}; the screen holds ` +
-      `${shown.toLocaleString('en')} characters; the browser's PSS ${mb(before)} before, ${mb(during)} at the end`);
+    console.log(
+      `${engine}: endless run, ${endlessSeconds} s: ${await watched(b)}; the screen holds ` +
+        `${shown.toLocaleString('en')} characters; the browser's PSS ${mb(before)} before, ${mb(during)} at the end`,
+    );
 
     // A long run to its end, and its last screen laid out.
     await b.click('#new-run');
@@ -338,22 +379,28 @@ for (const engine of selected) {
     await b.press('Control+D');
     await waitForStatus(b, /^Finished/);
     await pause(1000);
-    console.log(`${engine}: ${endingCrops.toLocaleString('en')} crops' prompts to their end, ` +
-      `${((Date.now() - started) / 1000).toFixed(1)} s and 1 s after: ${await watched(b)}`);
+    console.log(
+      `${engine}: ${endingCrops.toLocaleString('en')} crops' prompts to their end, ` +
+        `${((Date.now() - started) / 1000).toFixed(1)} s and 1 s after: ${await watched(b)}`,
+    );
 
     // A big file, then its Save.
     await b.evaluate(watch);
     started = Date.now();
     await b.setFile('#open-file', path);
     await waitForStatus(b, /^Finished/);
-    console.log(`${engine}: ${fileCrops.toLocaleString('en')} crops from a file, "Finished" after ` +
-      `${((Date.now() - started) / 1000).toFixed(2)} s: ${await watched(b)}`);
+    console.log(
+      `${engine}: ${fileCrops.toLocaleString('en')} crops from a file, "Finished" after ` +
+        `${((Date.now() - started) / 1000).toFixed(2)} s: ${await watched(b)}`,
+    );
     await b.evaluate(watch);
     started = Date.now();
     await b.click('#save');
     await waitForStatus(b, /^(Saved|The transcript could not)/);
-    console.log(`${engine}: its Save, "${(await status(b)).slice(0, 60)}…" after ` +
-      `${((Date.now() - started) / 1000).toFixed(2)} s: ${await watched(b)}`);
+    console.log(
+      `${engine}: its Save, "${(await status(b)).slice(0, 60)}…" after ` +
+        `${((Date.now() - started) / 1000).toFixed(2)} s: ${await watched(b)}`,
+    );
   } finally {
     await b.close();
     await server.close();
@@ -361,8 +408,10 @@ for (const engine of selected) {
 }
 
 if (existsSync(join(pageDir, 'index.html')) && selected.includes('chromium')) {
-  const run = spawnSync(process.execPath, [fileURLToPath(new URL('lighthouse.mjs', import.meta.url))],
-    { encoding: 'utf8', env: process.env });
+  const run = spawnSync(process.execPath, [fileURLToPath(new URL('lighthouse.mjs', import.meta.url))], {
+    encoding: 'utf8',
+    env: process.env,
+  });
   const score = /^Performance: .*$/m.exec(run.stdout)?.[0] ?? '(no score)';
   const timings = run.stdout.split('\n').filter((line) => /^ {2}\S/.test(line) && !/: .*\(/.test(line));
   console.log(`Lighthouse: ${score.replace(' (printed, not asserted)', '')}`);

@@ -48,7 +48,7 @@ export const scratch = mkdtempSync(join(tmpdir(), 'cropcost-page-'));
 // The program's output on `input`; it may end before reading all of it.
 export function runNative(input) {
   const run = spawnSync(native, { input, maxBuffer: 1 << 30 });
-  if ((run.error && run.error.code !== 'EPIPE') || run.status === null) {
+  if ((run.error && /** @type {NodeJS.ErrnoException} */ (run.error).code !== 'EPIPE') || run.status === null) {
     throw new Error(`${native}: ${run.error?.message ?? `killed by ${run.signal}`}`);
   }
   return run.stdout.toString('latin1');
@@ -134,8 +134,11 @@ export function inEveryEngine(defineCases) {
         await b.goto(url);
       }
       async function noteResources() {
-        visited.push(...await b.evaluate(() =>
-          performance.getEntriesByType('resource').map((entry) => entry.name)).catch(() => []));
+        visited.push(
+          ...(await b
+            .evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name))
+            .catch(() => [])),
+        );
       }
 
       const text = (selector) => b.evaluate((s) => document.querySelector(s)?.textContent ?? null, selector);
@@ -145,10 +148,14 @@ export function inEveryEngine(defineCases) {
       const waitForScreenEnd = (end, timeout) =>
         b.waitFor((e) => document.getElementById('screen').textContent.endsWith(e), end, timeout);
       const waitForFinish = (detail = '', timeout = 60_000) =>
-        b.waitFor((words) => {
-          const shown = document.getElementById('status').textContent;
-          return shown.startsWith('Finished') && shown.includes(words);
-        }, detail, timeout);
+        b.waitFor(
+          (words) => {
+            const shown = document.getElementById('status').textContent;
+            return shown.startsWith('Finished') && shown.includes(words);
+          },
+          detail,
+          timeout,
+        );
       const waitForStatusText = (pattern) =>
         b.waitFor((p) => new RegExp(p).test(document.getElementById('status').textContent), pattern.source);
       const waitForPrompt = () =>
@@ -164,7 +171,9 @@ export function inEveryEngine(defineCases) {
       async function answer(line) {
         await b.type(line);
         await b.press('Enter');
-        await b.waitFor(() => /^(Waiting for your answer|Finished)/.test(document.getElementById('status').textContent));
+        await b.waitFor(() =>
+          /^(Waiting for your answer|Finished)/.test(document.getElementById('status').textContent),
+        );
       }
       // Lines pasted into the answer field. Firefox gives a page's own paste
       // event no clipboard data, so there the text goes through the clipboard
@@ -193,7 +202,8 @@ export function inEveryEngine(defineCases) {
           window.savedBlob = null;
           window.savedName = undefined;
           URL.createObjectURL = (blob) => {
-            window.savedBlob = blob;
+            // The page makes addresses of Blobs alone.
+            window.savedBlob = /** @type {Blob} */ (blob);
             URL.createObjectURL = make;
             return make.call(URL, blob);
           };
@@ -222,7 +232,10 @@ export function inEveryEngine(defineCases) {
         if (b.downloads) {
           const path = join(b.downloads, inPage.name);
           for (const until = Date.now() + 60_000; !(existsSync(path) && statSync(path).size === inPage.size);) {
-            assert.ok(Date.now() < until, `${path} is saved (the folder holds ${readdirSync(b.downloads).join(', ') || 'nothing'})`);
+            assert.ok(
+              Date.now() < until,
+              `${path} is saved (the folder holds ${readdirSync(b.downloads).join(', ') || 'nothing'})`,
+            );
             await new Promise((done) => setTimeout(done, 100));
           }
           assert.equal(sha256(readFileSync(path)), inPage.sha256, 'the file saved is the Blob the page made');
@@ -233,24 +246,30 @@ export function inEveryEngine(defineCases) {
       }
       // Where the keyboard is once a run has ended: somewhere to go on from,
       // never the page's body.
-      const focused = () => b.evaluate(() => {
-        const active = document.activeElement;
-        return active && active !== document.body ? active.id || active.tagName : null;
-      });
+      const focused = () =>
+        b.evaluate(() => {
+          const active = document.activeElement;
+          return active && active !== document.body ? active.id || active.tagName : null;
+        });
       // Chooses files in the page itself, each a File made there, in one go:
       // the next comes before the page has read the one before.
-      const chooseInPage = (files, thenClick = null) => b.evaluate((list, click) => {
-        const input = document.getElementById('open-file');
-        for (const { name, line, times, head } of list) {
-          const data = new DataTransfer();
-          data.items.add(new File([head + line.repeat(times)], name, { type: 'text/plain' }));
-          input.files = data.files;
-          input.dispatchEvent(new Event('change', { bubbles: true }));
-        }
-        if (click) {
-          document.querySelector(click).click();
-        }
-      }, files, thenClick);
+      const chooseInPage = (files, thenClick = null) =>
+        b.evaluate(
+          (list, click) => {
+            const input = /** @type {HTMLInputElement} */ (document.getElementById('open-file'));
+            for (const { name, line, times, head } of list) {
+              const data = new DataTransfer();
+              data.items.add(new File([head + line.repeat(times)], name, { type: 'text/plain' }));
+              input.files = data.files;
+              input.dispatchEvent(new Event('change', { bubbles: true }));
+            }
+            if (click) {
+              document.querySelector(click).click();
+            }
+          },
+          files,
+          thenClick,
+        );
       // The page's load on a server of its own, so that nothing of an earlier
       // visit (its service worker, its cache, its kept list and view)
       // answers instead: a first visit, at the view named (the console
@@ -263,33 +282,39 @@ export function inEveryEngine(defineCases) {
       const visibleText = () => b.evaluate(() => document.body.innerText);
       // The page's workers alive: each holds a Web Lock named after it for as
       // long as it lives.
-      const liveWorkers = () => b.evaluate(async () =>
-        (await navigator.locks.query()).held.map((lock) => lock.name).filter((name) => name.startsWith('cropcost-worker ')));
+      const liveWorkers = () =>
+        b.evaluate(async () =>
+          (await navigator.locks.query()).held
+            .map((lock) => lock.name)
+            .filter((name) => name.startsWith('cropcost-worker ')),
+        );
       const workers = async () => (await liveWorkers()).length;
       // The transcripts the page keeps in its storage (OPFS): their sizes, or
       // null where the page has none.
-      const stored = () => b.evaluate(async () => {
-        if (!navigator.storage?.getDirectory) {
-          return null;
-        }
-        const folder = await (await navigator.storage.getDirectory())
-          .getDirectoryHandle('cropcost-transcripts', { create: true });
-        const sizes = [];
-        for await (const handle of folder.values()) {
-          // The page sweeps its files as it goes: one removed after it was
-          // listed is not kept.
-          const file = await handle.getFile().catch((error) => {
-            if (error.name !== 'NotFoundError') {
-              throw error;
-            }
+      const stored = () =>
+        b.evaluate(async () => {
+          if (!navigator.storage?.getDirectory) {
             return null;
-          });
-          if (file) {
-            sizes.push({ name: handle.name, size: file.size });
           }
-        }
-        return sizes;
-      });
+          const folder = await (
+            await navigator.storage.getDirectory()
+          ).getDirectoryHandle('cropcost-transcripts', { create: true });
+          const sizes = [];
+          for await (const handle of folder.values()) {
+            // The page sweeps its files as it goes: one removed after it was
+            // listed is not kept. The folder holds files alone.
+            const file = await /** @type {FileSystemFileHandle} */ (handle).getFile().catch((error) => {
+              if (error.name !== 'NotFoundError') {
+                throw error;
+              }
+              return null;
+            });
+            if (file) {
+              sizes.push({ name: handle.name, size: file.size });
+            }
+          }
+          return sizes;
+        });
       const listed = (files) => files.map(({ name, size }) => `${name}: ${size}`).join(', ');
       // The screen of a transcript too long to show whole: its first bytes up
       // to a line's end, as many as the room allows, its last bytes from a
@@ -314,19 +339,27 @@ export function inEveryEngine(defineCases) {
         }
         const start = transcript.subarray(0, shown.head.length).toString('latin1');
         const end = transcript.subarray(transcript.length - shown.tail.length).toString('latin1');
-        assert.ok(start === shown.head, 'the head is the transcript\'s start');
-        assert.ok(end === shown.tail, 'the tail is the transcript\'s end');
-        assert.ok(shown.head.length <= SCREEN_HEAD && shown.head.length > SCREEN_HEAD - Math.min(longest, SCREEN_HEAD) - 1,
-          `the head holds ${shown.head.length} bytes`);
-        assert.ok(shown.head === '' || shown.head.endsWith('\n'), 'the head ends at a line\'s end');
-        assert.ok(shown.tail.length <= SCREEN_TAIL && shown.tail.length > SCREEN_TAIL - Math.min(longest, SCREEN_TAIL) - 1,
-          `the tail holds ${shown.tail.length} bytes`);
+        assert.ok(start === shown.head, "the head is the transcript's start");
+        assert.ok(end === shown.tail, "the tail is the transcript's end");
+        assert.ok(
+          shown.head.length <= SCREEN_HEAD && shown.head.length > SCREEN_HEAD - Math.min(longest, SCREEN_HEAD) - 1,
+          `the head holds ${shown.head.length} bytes`,
+        );
+        assert.ok(shown.head === '' || shown.head.endsWith('\n'), "the head ends at a line's end");
+        assert.ok(
+          shown.tail.length <= SCREEN_TAIL && shown.tail.length > SCREEN_TAIL - Math.min(longest, SCREEN_TAIL) - 1,
+          `the tail holds ${shown.tail.length} bytes`,
+        );
         if (longest <= SCREEN_TAIL) {
           assert.equal(transcript[transcript.length - shown.tail.length - 1], 10, 'the tail starts a line');
         }
         const left = transcript.length - shown.head.length - shown.tail.length;
         assert.match(shown.note, /^\[[\d,]+ bytes not shown here/, 'the note says what it leaves out');
-        assert.equal(Number(shown.note.match(/[\d,]+/)[0].replaceAll(',', '')), left, 'the bytes the note says are left out');
+        assert.equal(
+          Number(shown.note.match(/[\d,]+/)[0].replaceAll(',', '')),
+          left,
+          'the bytes the note says are left out',
+        );
         assert.ok(shown.noteSize > 0, 'the note is shown');
       }
 
@@ -345,53 +378,90 @@ export function inEveryEngine(defineCases) {
       });
 
       // A case that fails says where the page was.
-      const it = (name, fn) => test(name, async (t) => {
-        cases += 1;
-        const errors = b.pageErrors.length;
-        try {
-          await fn(t);
-        } catch (error) {
-          const where = await b.evaluate(() => {
-            const shown = document.getElementById('screen')?.textContent ?? '';
-            return `at ${location.href}, status "${document.getElementById('status')?.textContent}", focus on ${document.activeElement?.id || document.activeElement?.tagName}, ` +
-              `screen of ${shown.length} characters: ${JSON.stringify(shown.slice(0, 120))} … ${JSON.stringify(shown.slice(-120))}`;
-          }).catch((why) => `(the page could not be read: ${why.message})`);
-          t.diagnostic(`the page: ${where}`);
-          throw error;
-        }
-        assert.deepEqual(b.pageErrors.slice(errors), [], 'errors in the page');
-      });
+      const it = (name, fn) =>
+        test(name, async (t) => {
+          cases += 1;
+          const errors = b.pageErrors.length;
+          try {
+            await fn(t);
+          } catch (error) {
+            const where = await b
+              .evaluate(() => {
+                const shown = document.getElementById('screen')?.textContent ?? '';
+                return (
+                  `at ${location.href}, status "${document.getElementById('status')?.textContent}", focus on ${document.activeElement?.id || document.activeElement?.tagName}, ` +
+                  `screen of ${shown.length} characters: ${JSON.stringify(shown.slice(0, 120))} … ${JSON.stringify(shown.slice(-120))}`
+                );
+              })
+              .catch((why) => `(the page could not be read: ${why.message})`);
+            t.diagnostic(`the page: ${where}`);
+            throw error;
+          }
+          assert.deepEqual(b.pageErrors.slice(errors), [], 'errors in the page');
+        });
 
       // The crop list. Its cost is checked against the native program's on
       // the list's text, which the test keeps beside it as the person's list.
       const listCost = () => text('#list-cost');
       const nativeCost = (input) => /cost=-?\d+\n$/.exec(runNative(input))?.[0].trim() ?? null;
-      const listText = ({ pre, prepre, crops }) => `${crops.length} ${pre} ${prepre}\n${crops.map(([size, kind]) => `${size} ${kind}\n`).join('')}`;
+      const listText = ({ pre, prepre, crops }) =>
+        `${crops.length} ${pre} ${prepre}\n${crops.map(([size, kind]) => `${size} ${kind}\n`).join('')}`;
       // The cost as it is once the worker has answered for the list as it stands.
-      const waitForListCost = (expected, timeout = 30_000) => b.waitFor((e) => {
-        const shown = document.getElementById('list-cost');
-        return shown.textContent === e && !shown.hasAttribute('aria-busy');
-      }, expected, timeout).catch(async (error) => {
-        // The fields beside it, and their own cost where every crop is in
-        // view: a cost that is theirs says the list typed is not the one the
-        // test meant, one that is not says the page showed another list's.
-        const shown = await b.evaluate(() => {
-          const cost = document.getElementById('list-cost');
-          const rows = [...document.querySelectorAll('#crops .crop:not([hidden])')]
-            .map((e) => [Number(e.dataset.index), e.querySelector('.size').value, e.querySelector('.kind').value]).sort(([x], [y]) => x - y);
-          return { cost: cost.textContent, busy: cost.hasAttribute('aria-busy'), pre: document.getElementById('pre').value,
-            prepre: document.getElementById('prepre').value, count: document.getElementById('crops-count').textContent, rows,
-            said: document.getElementById('list-status').textContent };
-        });
-        const crops = shown.rows.map(([, size, kind]) => [size, kind]);
-        const whole = Number.parseInt(shown.count.replaceAll(',', ''), 10) === crops.length || (crops.length === 0 && /^No crops/.test(shown.count));
-        const fields = listText({ ...shown, crops }).trim().replaceAll('\n', ' / ');
-        throw new Error(`the list's cost is "${shown.cost}"${shown.busy ? ' (busy)' : ''}, not "${expected}", beside fields of ` +
-          `"${fields}"${whole ? `, whose cost is ${nativeCost(listText({ ...shown, crops }))}` : ` (${shown.count})`}, the list saying "${shown.said}" (${error.message})`);
-      });
+      const waitForListCost = (expected, timeout = 30_000) =>
+        b
+          .waitFor(
+            (e) => {
+              const shown = document.getElementById('list-cost');
+              return shown.textContent === e && !shown.hasAttribute('aria-busy');
+            },
+            expected,
+            timeout,
+          )
+          .catch(async (error) => {
+            // The fields beside it, and their own cost where every crop is in
+            // view: a cost that is theirs says the list typed is not the one the
+            // test meant, one that is not says the page showed another list's.
+            const shown = await b.evaluate(() => {
+              const cost = document.getElementById('list-cost');
+              const rows = [
+                .../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#crops .crop:not([hidden])')),
+              ]
+                .map(
+                  (e) =>
+                    /** @type {[number, string, string]} */ ([
+                      Number(e.dataset.index),
+                      /** @type {HTMLInputElement} */ (e.querySelector('.size')).value,
+                      /** @type {HTMLInputElement} */ (e.querySelector('.kind')).value,
+                    ]),
+                )
+                .sort(([x], [y]) => x - y);
+              return {
+                cost: cost.textContent,
+                busy: cost.hasAttribute('aria-busy'),
+                pre: /** @type {HTMLInputElement} */ (document.getElementById('pre')).value,
+                prepre: /** @type {HTMLInputElement} */ (document.getElementById('prepre')).value,
+                count: document.getElementById('crops-count').textContent,
+                rows,
+                said: document.getElementById('list-status').textContent,
+              };
+            });
+            const crops = shown.rows.map(([, size, kind]) => [size, kind]);
+            const whole =
+              Number.parseInt(shown.count.replaceAll(',', ''), 10) === crops.length ||
+              (crops.length === 0 && /^No crops/.test(shown.count));
+            const fields = listText({ ...shown, crops })
+              .trim()
+              .replaceAll('\n', ' / ');
+            throw new Error(
+              `the list's cost is "${shown.cost}"${shown.busy ? ' (busy)' : ''}, not "${expected}", beside fields of ` +
+                `"${fields}"${whole ? `, whose cost is ${nativeCost(listText({ ...shown, crops }))}` : ` (${shown.count})`}, the list saying "${shown.said}" (${error.message})`,
+            );
+          });
       async function toList() {
         await b.click('#to-list');
-        await b.waitFor(() => !document.getElementById('list-view').hidden && document.getElementById('console-view').hidden);
+        await b.waitFor(
+          () => !document.getElementById('list-view').hidden && document.getElementById('console-view').hidden,
+        );
         // The list takes no edit until the kept one is read.
         await b.waitFor(() => !/^cost: reading/.test(document.getElementById('list-cost').textContent), null, 30_000);
       }
@@ -411,7 +481,7 @@ export function inEveryEngine(defineCases) {
           try {
             await b.waitFor((s) => document.activeElement === document.querySelector(s), selector, 5_000);
             return;
-          } catch (error) {
+          } catch {
             const focused = await b.evaluate(() => {
               const e = document.activeElement;
               return e?.getAttribute('aria-label') ?? (e?.id || e?.tagName);
@@ -443,18 +513,31 @@ export function inEveryEngine(defineCases) {
         await b.waitFor((s) => document.querySelector(s) !== null, row(i, 'size'));
         // Clear of the cost bar held over the foot of the view, as a person
         // brings a row out from under it before tapping it.
-        await b.evaluate((s) => document.querySelector(s).closest('.crop').scrollIntoView({ block: 'nearest' }), row(i, 'size'));
+        await b.evaluate(
+          (s) => document.querySelector(s).closest('.crop').scrollIntoView({ block: 'nearest' }),
+          row(i, 'size'),
+        );
       }
       // The crop list still, as a person sees it before tapping: its cost
       // and explanation in. They move what is below them as they come, and a
       // loaded WebKit clicked where a button had been (Clear, Add a crop,
       // Undo), on the list or the page. A view that gets no cost in that time
       // is tapped as it is.
-      const listStill = () => b.waitFor(() => {
-        const cost = document.getElementById('list-cost');
-        return !cost.hasAttribute('aria-busy') && !/^(…|cost: working|cost: reading)/.test(cost.textContent) &&
-          !document.getElementById('cost-explained').hasAttribute('aria-busy');
-      }, null, 10_000).catch(() => {});
+      const listStill = () =>
+        b
+          .waitFor(
+            () => {
+              const cost = document.getElementById('list-cost');
+              return (
+                !cost.hasAttribute('aria-busy') &&
+                !/^(…|cost: working|cost: reading)/.test(cost.textContent) &&
+                !document.getElementById('cost-explained').hasAttribute('aria-busy')
+              );
+            },
+            null,
+            10_000,
+          )
+          .catch(() => {});
       // A list typed by keyboard alone into a cleared list: the rain values,
       // then for each crop its size, Tab, its kind, and Enter for the next.
       // Each field is seen to hold the keyboard before it is typed in, as a
@@ -487,35 +570,45 @@ export function inEveryEngine(defineCases) {
           await b.type(kind);
         }
       }
-      const keyboardIn = (selector, after) => b.waitFor((s) => document.activeElement === document.querySelector(s), selector, 5_000)
-        .catch(async () => {
-          const e = await b.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? (document.activeElement?.id || document.activeElement?.tagName));
-          throw new Error(`${after} left the keyboard on ${e}, not in ${selector}`);
-        });
+      const keyboardIn = (selector, after) =>
+        b
+          .waitFor((s) => document.activeElement === document.querySelector(s), selector, 5_000)
+          .catch(async () => {
+            const e = await b.evaluate(
+              () =>
+                document.activeElement?.getAttribute('aria-label') ??
+                (document.activeElement?.id || document.activeElement?.tagName),
+            );
+            throw new Error(`${after} left the keyboard on ${e}, not in ${selector}`);
+          });
       // The list's downloads caught in the page, as Blobs, not saved.
-      const catchDownloads = () => b.evaluate(() => {
-        window.downloads = [];
-        const make = URL.createObjectURL;
-        URL.createObjectURL = (blob) => {
-          window.downloads.push(blob);
-          return make.call(URL, blob);
-        };
-        const click = HTMLAnchorElement.prototype.click;
-        HTMLAnchorElement.prototype.click = function caught() {
-          if (this.download !== 'cropcost-input.txt') {
-            click.call(this);
-          }
-        };
-      });
+      const catchDownloads = () =>
+        b.evaluate(() => {
+          window.downloads = [];
+          const make = URL.createObjectURL;
+          URL.createObjectURL = (blob) => {
+            window.downloads.push(/** @type {Blob} */ (blob));
+            return make.call(URL, blob);
+          };
+          const click = HTMLAnchorElement.prototype.click;
+          HTMLAnchorElement.prototype.click = function caught() {
+            if (this.download !== 'cropcost-input.txt') {
+              click.call(this);
+            }
+          };
+        });
 
       // The browser the cases drive: the one launched for this engine, once
       // the engine's first case has begun.
-      const browser = new Proxy({}, {
-        get: (_, key) => {
-          const value = b[key];
-          return typeof value === 'function' ? value.bind(b) : value;
+      const browser = new Proxy(
+        {},
+        {
+          get: (_, key) => {
+            const value = b[key];
+            return typeof value === 'function' ? value.bind(b) : value;
+          },
         },
-      });
+      );
 
       it('loads from a static server and needs it no more', async () => {
         const loading = Date.now();
@@ -531,22 +624,73 @@ export function inEveryEngine(defineCases) {
         await home.close();
       });
 
-      defineCases({ engine, b: browser, server, visit, noteResources, text, screen, status, disabled, waitForScreenEnd, waitForFinish, waitForStatusText, waitForPrompt, newRun, answer, paste, save, focused, chooseInPage, fresh, visibleText, liveWorkers, workers, stored, listed, checkLongScreen, it, listCost, nativeCost, listText, waitForListCost, toList, focusField, retype, row, reach, typeList, listStill, catchDownloads });
+      defineCases({
+        engine,
+        b: browser,
+        server,
+        visit,
+        noteResources,
+        text,
+        screen,
+        status,
+        disabled,
+        waitForScreenEnd,
+        waitForFinish,
+        waitForStatusText,
+        waitForPrompt,
+        newRun,
+        answer,
+        paste,
+        save,
+        focused,
+        chooseInPage,
+        fresh,
+        visibleText,
+        liveWorkers,
+        workers,
+        stored,
+        listed,
+        checkLongScreen,
+        it,
+        listCost,
+        nativeCost,
+        listText,
+        waitForListCost,
+        toList,
+        focusField,
+        retype,
+        row,
+        reach,
+        typeList,
+        listStill,
+        catchDownloads,
+      });
 
-      it('nothing is asked of the network but the page\'s own files', async () => {
+      it("nothing is asked of the network but the page's own files", async () => {
         await noteResources();
         const own = new Set(['/', ...pageFiles()]);
         const origins = servers.map((s) => s.origin);
         const ours = (url) => origins.some((origin) => url.startsWith(`${origin}/`));
         const fileUrl = `file://${pageDir}/`;
         const asked = [...b.requests, ...visited];
-        const others = asked.filter((url) => !ours(url) && !url.startsWith(fileUrl) &&
-          !url.startsWith('data:') && !origins.some((origin) => url.startsWith(`blob:${origin}/`)));
+        const others = asked.filter(
+          (url) =>
+            !ours(url) &&
+            !url.startsWith(fileUrl) &&
+            !url.startsWith('data:') &&
+            !origins.some((origin) => url.startsWith(`blob:${origin}/`)),
+        );
         assert.deepEqual(others, [], 'requests beyond the page');
-        for (const path of [...asked.filter(ours).map((url) => new URL(url).pathname), ...servers.flatMap((s) => s.served)]) {
+        for (const path of [
+          ...asked.filter(ours).map((url) => new URL(url).pathname),
+          ...servers.flatMap((s) => s.served),
+        ]) {
           assert.ok(own.has(path), `asked for ${path}`);
         }
-        assert.ok(home.served.some((path) => path.endsWith('.wasm')), 'the program was fetched');
+        assert.ok(
+          home.served.some((path) => path.endsWith('.wasm')),
+          'the program was fetched',
+        );
       });
     });
   }

@@ -36,7 +36,8 @@ function fed(writes) {
 }
 
 const whole = new TextDecoder('utf-8', { fatal: true });
-const pieces = (bytes, size) => Array.from({ length: Math.ceil(bytes.length / size) }, (_, k) => bytes.subarray(k * size, (k + 1) * size));
+const pieces = (bytes, size) =>
+  Array.from({ length: Math.ceil(bytes.length / size) }, (_, k) => bytes.subarray(k * size, (k + 1) * size));
 
 test('the screen adds up to the whole, in whole characters and, where it can, whole lines', async (t) => {
   const prompt = 'enter size and kind (a=apple,b=banana) of crop no. 1\n';
@@ -44,19 +45,30 @@ test('the screen adds up to the whole, in whole characters and, where it can, wh
   const long = Buffer.from(`x${'\u{1F600}'.repeat(TAIL_LIMIT / 4 + 20_000)}yz`);
   const euros = Buffer.from('\u20ac'.repeat(400_000));
   const lines = prompt.repeat(Math.ceil((HEAD_LIMIT + 2 * TAIL_LIMIT) / prompt.length));
-  for (const [name, writes, lineEnds] of [
+  for (const [name, writes, lineEnds] of /** @type {[string, (string | Buffer)[], boolean][]} */ ([
     ['a line of four-byte characters longer than the tail, with no line end, in one write', [prompt, long], false],
     // Writes end at whole characters, as the text entered and the
     // program's own (ASCII) output do.
     ['three-byte characters with no line end, in many writes', [prompt, ...pieces(euros, 3 * 1367)], false],
     ['lines past the head and the tail, then a line typed after them', [lines, 'a line typed after\n', prompt], true],
-    ['a long line of four-byte characters, then lines after it', [prompt, long, Buffer.from('\n'), prompt, prompt], true],
-  ]) {
+    [
+      'a long line of four-byte characters, then lines after it',
+      [prompt, long, Buffer.from('\n'), prompt, prompt],
+      true,
+    ],
+  ])) {
     await t.test(name, () => {
       const all = Buffer.concat(writes.map((write) => (typeof write === 'string' ? Buffer.from(write) : write)));
       const { head, tail, elided } = fed(writes);
-      assert.ok(head.length <= HEAD_LIMIT && tail.length <= TAIL_LIMIT, `head ${head.length}, tail ${tail.length} bytes`);
-      assert.equal(head.length + elided + tail.length, all.length, 'the head, the bytes left out and the tail are the whole');
+      assert.ok(
+        head.length <= HEAD_LIMIT && tail.length <= TAIL_LIMIT,
+        `head ${head.length}, tail ${tail.length} bytes`,
+      );
+      assert.equal(
+        head.length + elided + tail.length,
+        all.length,
+        'the head, the bytes left out and the tail are the whole',
+      );
       assert.ok(all.subarray(0, head.length).equals(head), 'the head is the start');
       assert.ok(all.subarray(all.length - tail.length).equals(tail), 'the tail is the end');
       assert.doesNotThrow(() => whole.decode(head), 'the head is whole characters');

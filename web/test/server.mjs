@@ -44,9 +44,9 @@ export async function serve(dir, { fail = [], hold = [], rewrite = {}, headers =
       send();
     }
   });
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  await /** @type {Promise<void>} */ (new Promise((done) => server.listen(0, '127.0.0.1', done)));
   return {
-    origin: `http://127.0.0.1:${server.address().port}`,
+    origin: `http://127.0.0.1:${/** @type {import('node:net').AddressInfo} */ (server.address()).port}`,
     served,
     held: () => held.length,
     serveFrom(next) {

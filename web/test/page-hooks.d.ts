@@ -1,0 +1,50 @@
+// What the tests put on the page's window (through b.evaluate and the
+// scripts they run first) to watch it, each read by the test that set it.
+interface Window {
+  // Blobs the list's Download and Share made (catchDownloads).
+  downloads: Blob[];
+  // What a stand-in Web Share was asked to share.
+  shares: object[];
+  // The cost's spoken words as they changed, with what the bar showed.
+  said: { text: string; shown: string; stood: number; busy: boolean }[];
+  // The cost shown at each change, with the field typed in.
+  costStates: { text: string; pre?: string; size?: string }[];
+  stopWatching: () => void;
+  // How many cost questions a worker had unanswered, now and at most.
+  inFlight: { now: number; most: number };
+  // An explanation or band shown beside a cost not its own.
+  explainedFaults: string[];
+  // The workers made, less those ended.
+  madeWorkers: Set<Worker>;
+  // The security policy's violations.
+  violations: string[];
+  listStatuses: string[];
+  // A page kept in the back-forward cache still has it.
+  leftOnce: boolean;
+  leftHere: boolean;
+  // The storage's writes from a moment on, each done or not.
+  writes: { done: boolean }[];
+  // Where the press of the WebKit driver's click landed, and its watcher.
+  cropcostPress: { on: boolean; target: string } | null;
+  cropcostWatch: (event: PointerEvent) => void;
+  // Set by an inline script, which the security policy must not run.
+  inlineRan: boolean;
+  // A stand-in launchQueue's consumer, and the files it is handed.
+  launchConsumer: (params: { files: unknown[] }) => unknown;
+  launched: (files: [string, string][]) => unknown;
+  // The transcript's Blob and file name, as Save handed them over.
+  savedBlob: Blob | null;
+  savedName: string | undefined;
+  axe: typeof import('axe-core');
+  // measure.mjs: timers' lateness and Chromium's long tasks; when a key
+  // went down and when its answer came or was kept.
+  lag: { longest: number; over: number; stop: boolean; longtask: number | null; longtasks: number };
+  keyed: number | null;
+  answered: number | null;
+  kept: { keyed: number | null; journaled: number | null; written: number | null };
+}
+
+interface Worker {
+  // Marked once its answers are counted (inFlight).
+  counted?: boolean;
+}
