@@ -6,7 +6,7 @@
 // for it.
 import { CostBar, CostSaid } from './cost-bar.js';
 import { EditedList, placeAfter } from './edited-list.js';
-import { rainProblem } from '../program/list-input.js';
+import { rainHint, rainProblem } from '../program/list-input.js';
 import { ListRows } from './list-rows.js';
 import { ListStore } from './list-store.js';
 import { ProgramWorkers } from '../program/program-workers.js';
@@ -110,7 +110,9 @@ export class CropList {
       });
     }
     const b = this.buttons;
-    b.add.addEventListener('click', () => this.add(this.current + 1 || this.list.count));
+    b.add.addEventListener('click', () =>
+      this.add(this.current >= 0 && this.current < this.list.count ? this.current + 1 : this.list.count),
+    );
     b.duplicate.addEventListener('click', () => this.duplicate(this.current));
     b.up.addEventListener('click', () => this.move(this.current, -1));
     b.down.addEventListener('click', () => this.move(this.current, 1));
@@ -443,9 +445,11 @@ export class CropList {
       }
       field.readOnly = this.loading;
       const why = rainProblem(list[key]);
+      // A hint is said where nothing is wrong: the cost is still shown.
+      const said = why ?? rainHint(list[key]);
       field.setAttribute('aria-invalid', why ? 'true' : 'false');
-      this.document.getElementById(`${key}-why`).textContent = why
-        ? `${field.labels[0].firstChild.textContent.trim()}: ${why}.`
+      this.document.getElementById(`${key}-why`).textContent = said
+        ? `${field.labels[0].firstChild.textContent.trim()}: ${said}.`
         : '';
     }
     this.rows.render({ count: list.count, row: (i) => list.row(i), current: this.current }, { outside });
@@ -459,6 +463,8 @@ export class CropList {
     // The buttons name the crop they act on, marked on its row.
     const n = none ? '' : ` crop ${amount(this.current + 1)}`;
     const b = this.buttons;
+    // Add names where it adds: after the crop the buttons act on, or at the end.
+    b.add.textContent = none ? 'Add a crop' : `Add a crop after${n}`;
     b.duplicate.textContent = `Duplicate${n}`;
     b.remove.textContent = `Remove${n}`;
     b.up.textContent = `Move${n} up`;

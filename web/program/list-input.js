@@ -36,6 +36,16 @@ export function rainText(text) {
   return /^[^,.]*,[^,.]*$/.test(trimmed) ? trimmed.replace(',', '.') : trimmed;
 }
 
+// How a rain value whose comma may be a thousands separator ("1,000",
+// "12,500") is read, where the list takes the comma for a decimal point:
+// said beside the field before the person relies on it. Else null.
+export function rainHint(text) {
+  const trimmed = trimBlanks(text);
+  return /^[+-]?\d{1,3},\d{3}$/.test(trimmed)
+    ? `read as ${rainText(trimmed)}; for ${trimmed.replace(',', '')}, type it without the comma`
+    : null;
+}
+
 // Why a rain value typed into the list is not one the program reads as the
 // number it shows, or null.
 export function rainProblem(text) {

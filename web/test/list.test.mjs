@@ -230,6 +230,20 @@ inEveryEngine(
       assert.equal(saved.sha256, sha256(listText(meant)), 'Download writes the point');
     });
 
+    it('the crop list: a rain value whose comma may be a thousands separator says how it is read', async () => {
+      const list = { pre: '1,000', prepre: '12,500', crops: [[3, 'a']] };
+      const meant = { ...list, pre: '1.000', prepre: '12.500' };
+      await typeList(list);
+      await waitForListCost(nativeCost(listText(meant)));
+      assert.equal(await text('#pre-why'), 'Rain (pre): read as 1.000; for 1000, type it without the comma.');
+      assert.equal(await text('#prepre-why'), 'Rain (prepre): read as 12.500; for 12500, type it without the comma.');
+      assert.equal(await b.evaluate(() => document.getElementById('pre').getAttribute('aria-invalid')), 'false');
+      // A decimal comma that cannot be a thousands separator needs no word.
+      await retype('#pre', '2,5');
+      await waitForListCost(nativeCost(listText({ ...meant, pre: '2.5' })));
+      assert.equal(await text('#pre-why'), '');
+    });
+
     it('the crop list: Download as input gives the file the command line takes, and generated lists cost as the native program says', async (t) => {
       // One Download as a person makes it, saved where the engine saves.
       await typeList({ pre: '10', prepre: '20', crops: [[3, 'a']] });
@@ -1800,6 +1814,31 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
       } finally {
         await b.closeTab(1);
       }
+    });
+
+    it('the crop list: Add names where it adds, after the crop the row buttons act on or at the end, and adds there', async () => {
+      await catchDownloads();
+      const list = {
+        pre: '1',
+        prepre: '2',
+        crops: [
+          [10, 'a'],
+          [20, 'b'],
+          [30, 'a'],
+        ],
+      };
+      await typeList(list);
+      await waitForListCost(nativeCost(listText(list)));
+      await focusField(row(1, 'size'));
+      assert.equal(await text('#add-crop'), 'Add a crop after crop 2');
+      await b.click('#add-crop');
+      await b.waitFor((s) => document.activeElement === document.querySelector(s), row(2, 'size'), 5_000);
+      await b.type('25');
+      list.crops.splice(2, 0, [25, 'b']);
+      await showsList(list, 'after Add a crop after crop 2');
+      await b.click('#clear-list');
+      await b.waitFor(() => document.getElementById('crops-count').textContent === 'No crops yet: add one.');
+      assert.equal(await text('#add-crop'), 'Add a crop', 'Add in a list with no crop chosen');
     });
 
     it('the crop list: a download being made as the page goes into the back-forward cache is said to be stopped, and the next one is made', async () => {
