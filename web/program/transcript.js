@@ -27,7 +27,10 @@ const SWEEP_PAUSE = 500;
 // Where a worker saves transcripts: OPFS if it works here, else memory.
 export async function openShelf() {
   const owner = token();
-  navigator.locks?.request(WORKER_LOCK + owner, () => new Promise(() => {}));
+  // Held until the worker ends. A browser that keeps no site data for the
+  // page refuses it (a SecurityError): the worker then saves to memory, as
+  // its storage is refused too, and has no file for a sweep to spare.
+  navigator.locks?.request(WORKER_LOCK + owner, () => new Promise(() => {})).catch(() => {});
   try {
     const root = await navigator.storage.getDirectory();
     const folder = await root.getDirectoryHandle(FOLDER, { create: true });
