@@ -11,6 +11,8 @@ export class Console {
     this.consoleBox = document.getElementById('console');
     this.line = document.getElementById('line');
     this.status = document.getElementById('status');
+    // Beside the answer field: how the program reads what was just entered.
+    this.lineNote = document.getElementById('line-note');
     this.endButton = document.getElementById('end-input');
     this.newRunButton = document.getElementById('new-run');
     this.fileInput = document.getElementById('open-file');
@@ -61,6 +63,7 @@ export class Console {
     const document = this.document;
     document.getElementById('entry').addEventListener('submit', (event) => {
       event.preventDefault();
+      this.noteCommas(this.line.value);
       this.enter(`${this.line.value}\n`);
       this.line.value = '';
     });
@@ -89,6 +92,7 @@ export class Console {
       const typed = (value.slice(0, selectionStart) + text + value.slice(selectionEnd)).replace(/\r\n?/g, '\n');
       const cut = typed.lastIndexOf('\n') + 1;
       this.line.value = typed.slice(cut);
+      this.noteCommas(typed.slice(0, cut));
       this.enter(typed.slice(0, cut));
     });
     this.endButton.addEventListener('click', () => this.endOfInput());
@@ -162,6 +166,7 @@ export class Console {
     this.fileName = null;
     this.saving = false;
     this.screen.clear();
+    this.lineNote.textContent = '';
     this.line.value = '';
     this.workers.tell({ type: 'dialogue', dialogue: this.dialogue, file });
     return true;
@@ -310,11 +315,22 @@ export class Console {
   }
 
   // Where the keyboard was lost, it goes on to the answer field if it is
-  // open, else to New run.
+  // open, else to the console: there a key typed starts nothing, where on
+  // New run a space would start a run.
   keepFocus(lost) {
     if (lost) {
-      (this.line.disabled ? this.newRunButton : this.line).focus();
+      (this.line.disabled ? this.consoleBox : this.line).focus();
     }
+  }
+
+  // A number typed with a decimal comma goes to the program as typed, which
+  // reads it up to the comma and stops there: the note says so, and how to
+  // type it. `typed` is the line entered (or the lines pasted).
+  noteCommas(typed) {
+    const comma = /([+-]?\d+),(\d+)/.exec(typed);
+    this.lineNote.textContent = comma
+      ? `The program reads ${comma[0]} as ${comma[1]}, then stops at the comma: type ${comma[1]}.${comma[2]}.`
+      : '';
   }
 
   say(message) {

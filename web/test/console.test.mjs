@@ -142,6 +142,26 @@ inEveryEngine(
       assert.ok(await focused(), `Shift+Tab from ${after} leads to the page's body`);
     });
 
+    it('a key typed once a run has ended starts nothing, and a decimal comma entered is said to stop the program', async () => {
+      await newRun();
+      await answer('1 12 7,5');
+      assert.equal(await text('#line-note'), 'The program reads 7,5 as 7, then stops at the comma: type 7.5.');
+      await b.press('Control+D');
+      await waitForFinish();
+      // The line went to the program as typed.
+      const ended = await screen();
+      assert.equal(ended, typedScreen('1 12 7,5\n'));
+      // New run takes a key at once, in the key's own task: a run it started
+      // would have cleared the screen by now.
+      await b.type(' ');
+      await b.press('Enter');
+      assert.equal(await screen(), ended, 'a key typed after the run ended started a new run');
+      assert.match(await status(), /^Finished/);
+      assert.ok(await focused(), 'the keyboard is somewhere once the run has ended');
+      await newRun();
+      assert.equal(await text('#line-note'), '', 'a new run starts with no note');
+    });
+
     it('two lines entered back to back are both run, in order', async () => {
       await newRun();
       // The second is entered while the first still runs.
