@@ -420,7 +420,7 @@ inEveryEngine(
       // The first workers' start (their storage's) held until 12 s after
       // they asked for their script, past the page's limit of 10 s; the
       // workers New run starts later are not held.
-      const hold = 'navigator.locks?.request(WORKER_LOCK + owner, () => new Promise(() => {}));';
+      const hold = 'navigator.locks?.request(WORKER_LOCK + owner, () => new Promise(() => {})).catch(() => {});';
       const late = await fresh({
         rewrite: {
           '/program/transcript.js': (source) => {
