@@ -6,7 +6,7 @@
 // CROPCOST_PAGE_BYTES. The performance score is a model of a slow phone on a
 // slow network computed from timings taken on this machine, so a busy
 // machine costs it points: it is printed with its timings, never asserted
-// (npm run measure keeps it, docs/web.md reports it).
+// (npm run measure keeps it, docs/web-testing.md reports it).
 //
 //   CROPCOST_PAGE   the page (build/wasi/page)
 //   CHROME_PATH     the browser (/usr/bin/chromium)
