@@ -1,5 +1,6 @@
-// The driver of the page's browser tests (console.test.mjs, list.test.mjs,
-// shared.test.mjs): each case written once and run in every engine, Chromium, Firefox and WebKit (browsers.mjs says
+// The driver of the page's browser tests (console.test.mjs, shared.test.mjs
+// and the list's list-*.test.mjs but list-input): each case written once
+// and run in every engine, Chromium, Firefox and WebKit (browsers.mjs says
 // how each is driven), through the page objects of console-page.mjs and
 // list-page.mjs. Each file loads the page from a plain static file server
 // on the loopback, as its first case, and uses it as a person would; its
