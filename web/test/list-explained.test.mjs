@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 
 import { inEveryEngine, shots } from './page-driver.mjs';
-import { costOf, nativeCost } from './list-page.mjs';
+import { costOf, EXAMPLE, nativeCost } from './list-page.mjs';
 
 inEveryEngine(({ engine, b, it, fresh, listView }) => {
   it("the crop list: a net amount on a band's edge is named in the band that takes it, under the chart and in the bar, and the chart's costs are the program's", async () => {
@@ -44,12 +44,12 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
   it("the crop list shows its cost before its explanation's module has come, and the explanation once it has", async () => {
     const s = await fresh({ hold: ['/cost-explained.wasm'] }, 'list');
     await listView.waitForShown();
-    await listView.waitForCost('cost=26');
+    await listView.waitForCost(costOf(EXAMPLE));
     assert.ok(s.held() > 0, "the explanation's module was held back all along");
     assert.equal(await listView.explanation(), 'Why this is the cost: coming in a moment.');
     s.release();
-    await listView.waitForExplanation('Why cost=26:');
-    assert.equal(await listView.cost(), 'cost=26', 'the cost is the same once explained');
+    await listView.waitForExplanation(`Why ${costOf(EXAMPLE)}:`);
+    assert.equal(await listView.cost(), costOf(EXAMPLE), 'the cost is the same once explained');
   });
 
   it("the crop list explains its cost with the program's own figures, follows each edit, and charts it around the list's net amount", async () => {
@@ -255,7 +255,7 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
       },
     });
     await listView.typeList(list);
-    await listView.waitForCost('cost=2045');
+    await listView.waitForCost(costOf(list));
     await b.waitFor(
       () =>
         !document.getElementById('cost-explained').hasAttribute('aria-busy') &&
@@ -270,7 +270,7 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
     // explanation says why there is none.
     await fresh({ fail: ['/cost-explained.wasm'] });
     await listView.typeList(list);
-    await listView.waitForCost('cost=2045');
+    await listView.waitForCost(costOf(list));
     await b.waitFor(() => document.getElementById('cost-explained').textContent !== '');
     assert.equal(
       await listView.explanation(),

@@ -7,7 +7,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { inEveryEngine, batch, fileCrops, pause, runNative, scratch, sha256 } from './page-driver.mjs';
-import { costOf, listText, nativeCost, NO_CROPS } from './list-page.mjs';
+import { costOf, listText, nativeCost, NO_CROPS, PLAIN_COST, waitingFor } from './list-page.mjs';
 import { seeded } from './random.mjs';
 
 inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
@@ -213,7 +213,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
     await listView.waitForCost(after, 60_000);
     const states = await b.evaluate(() => window.costStates);
     const costs = new Map();
-    for (const { text: shown, pre } of states.filter(({ text: shown }) => /^cost=-?\d+$/.test(shown))) {
+    for (const { text: shown, pre } of states.filter(({ text: shown }) => PLAIN_COST.test(shown))) {
       if (!costs.has(pre)) {
         costs.set(pre, nativeCost(withPre(pre)));
       }
@@ -266,7 +266,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
     await listView.waitForCost(nativeCost(withSize('-1234567')), 60_000);
     const sizeStates = await b.evaluate(() => window.costStates);
     const sizeCosts = new Map();
-    for (const { text: shown, size } of sizeStates.filter(({ text: shown }) => /^cost=-?\d+$/.test(shown))) {
+    for (const { text: shown, size } of sizeStates.filter(({ text: shown }) => PLAIN_COST.test(shown))) {
       if (!sizeCosts.has(size)) {
         sizeCosts.set(size, nativeCost(withSize(size)));
       }
@@ -277,7 +277,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
       );
     }
     assert.ok(
-      sizeStates.some(({ text: shown, size }) => size === '-' && /^cost: waiting for crop/.test(shown)),
+      sizeStates.some(({ text: shown, size }) => size === '-' && shown.startsWith(waitingFor('crop'))),
       'the size half typed, "-", is waited for',
     );
     // The count here lets an answer go only after the page has handled it,

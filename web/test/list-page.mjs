@@ -20,6 +20,16 @@ export const costOf = (list) => nativeCost(listText(list));
 
 // What the list's lines say, where a case names them whole.
 export const NO_CROPS = 'No crops yet: add one.';
+// A cost line that is a cost, not a field waited for or a cost being
+// worked out.
+export const PLAIN_COST = /^cost=-?\d+$/;
+// The list a first visit shows (the README's), and what the list says of it.
+export const EXAMPLE = Object.freeze({
+  pre: '10',
+  prepre: '20',
+  crops: Object.freeze([Object.freeze([3, 'a']), Object.freeze([2, 'b'])]),
+});
+export const EXAMPLE_SAID = 'This is an example list: type over it, or Clear the list to start your own.';
 // The cost line of a list whose field waits for a value: `what` is the
 // field, as "crop 2's size" or "the rain value pre".
 export const waitingFor = (what) => `cost: waiting for ${what}`;

@@ -7,7 +7,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { inEveryEngine, pause, scratch } from './page-driver.mjs';
-import { costOf, exactly, listText, NO_CROPS, PRE_EMPTY } from './list-page.mjs';
+import { costOf, EXAMPLE, EXAMPLE_SAID, exactly, listText, NO_CROPS, PRE_EMPTY } from './list-page.mjs';
 
 inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) => {
   it('the crop list: nothing typed while the kept list is read is taken or written over it', async () => {
@@ -307,11 +307,10 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
 
   it("the crop list: an edit in another tab makes the example list the person's in this tab too", async () => {
     const s = await fresh({}, '');
-    const example = 'This is an example list: type over it, or Clear the list to start your own.';
-    await listView.waitForSaid(exactly(example));
+    await listView.waitForSaid(exactly(EXAMPLE_SAID));
     await b.openTab(`${s.origin}/`);
     try {
-      await listView.waitForSaid(exactly(example));
+      await listView.waitForSaid(exactly(EXAMPLE_SAID));
       await listView.retype('#pre', '7');
       await listView.waitForSaid(/^$/);
     } finally {
@@ -459,14 +458,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
   });
 
   it('a first visit opens on the crop list with an example, which Clear takes away for good; an address naming the console opens the console', async () => {
-    const example = {
-      pre: '10',
-      prepre: '20',
-      crops: [
-        [3, 'a'],
-        [2, 'b'],
-      ],
-    };
+    const example = EXAMPLE;
     // The views shown once the page's script has chosen one (and marked its tab).
     const shownView = async () => {
       await b.waitFor(() => document.querySelector('.views a[aria-current="page"]') !== null);
@@ -475,7 +467,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     const s = await fresh({}, '');
     assert.deepEqual(await shownView(), ['list'], 'the view of a first visit');
     await listView.waitForCost(costOf(example));
-    assert.match(await listView.said(), /^This is an example list: /, 'the list is said to be an example');
+    assert.equal(await listView.said(), EXAMPLE_SAID, 'the list is said to be an example');
     // A change to it is the person's list: no longer said to be an example,
     // and kept with the example's crops, however soon the page is reloaded.
     await listView.retype('#pre', '15');

@@ -301,13 +301,11 @@ inEveryEngine(
       await b.type('5.5');
       await b.press('Tab');
       await b.type('b');
-      await b
-        .waitFor(() => /^cost: waiting for the rain value pre/.test(document.getElementById('list-cost').textContent))
-        .catch(async (error) => {
-          throw new Error(
-            `the cost line says "${await text('#list-cost')}", the count "${await text('#crops-count')}" (${error.message})`,
-          );
-        });
+      await listView.waitForCostLine('the rain value pre').catch(async (error) => {
+        throw new Error(
+          `the cost line says "${await text('#list-cost')}", the count "${await text('#crops-count')}" (${error.message})`,
+        );
+      });
       await audit('list');
       await b.click('#to-console');
     });
