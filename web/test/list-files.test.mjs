@@ -410,8 +410,8 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     const s = await fresh({ hold: ['/cropcost.wasm'], rewrite: { '/load-check.js': (source) => source + standIn } });
     await consoleView.waitForStatusText(/Loading/);
     assert.ok(await b.evaluate(() => typeof window.launchConsumer === 'function'), 'the page takes the launched files');
-    await pause(300);
-    assert.ok(await b.evaluate(() => !document.getElementById('list-view').hidden), 'the list is shown');
+    // The launch shows the list, while the program is still held back.
+    await listView.waitForShown(10_000).catch(() => assert.fail('the list is shown'));
     assert.doesNotMatch(
       await listView.said(),
       /Opened|loading/,
@@ -533,6 +533,8 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     await b.reload();
     await listView.toList();
     await listView.waitForCost(costOf(sharedText));
+    // The fixed time is the point: a share opened again would say so at the
+    // page's start, and the page shows no state for "nothing more is coming".
     await pause(500);
     assert.doesNotMatch(await listView.said(), /pasted/, 'the page opened again opens the share again');
   });

@@ -142,6 +142,7 @@ inEveryEngine(({ engine, b, it, listView }) => {
       ].filter(Boolean);
     };
     let shown;
+    // Looked at every 50 ms until the page shows them so, for 3 s at most.
     for (const until = Date.now() + 3_000; problems((shown = await seen())).length > 0 && Date.now() < until;) {
       await pause(50);
     }

@@ -46,8 +46,9 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await listView.waitForCost(costOf(kept));
     await listView.catchDownloads();
     await listView.showsList(kept, 'once the kept list is read');
-    await new Promise((done) => setTimeout(done, 500));
-    assert.equal(await listView.keptList(), '6 8 2', 'the kept list is as it was');
+    // A key taken would be in the journal of edits until it is written:
+    // what is kept once none is left to write.
+    assert.equal(await listView.keptOnceWritten(), '6 8 2', 'the kept list is as it was');
   });
 
   it('the crop list: a key is kept however soon the page is reloaded after it, and Undo of a Clear outlives a reload', async () => {
@@ -69,6 +70,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
       [150, '23'],
     ]) {
       await listView.retype('#pre', value);
+      // The fixed time is the point: the page reloaded this soon after the key.
       await pause(after);
       await listView.reloadToList(s.origin);
       assert.equal(await listView.value('#pre'), value, `pre reloaded ${after} ms after its key`);
@@ -194,7 +196,8 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     // The cleared list written, its lock not yet let go: a key then.
     await listView.waitForKept('  0', 'the cleared list', 20);
     await listView.retype('#pre', '7');
-    await pause(1500);
+    // Past the lock's late letting go: the key written with the list.
+    await listView.waitForKept('7  0', 'the key typed just after Clear');
     await listView.reloadToList(s.origin);
     assert.equal(await listView.value('#pre'), '7', 'the key typed just after Clear, reloaded');
   });
@@ -217,7 +220,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     // cache), away to a page of another origin (one of this origin would want the
     // workers' locks, and the browser drops a page whose locks are wanted),
     // and back.
-    await pause(1000);
+    await listView.waitForKept('1 2 2', 'the list');
     const away = await server();
     await visit(`${away.origin}/#console`);
     await consoleView.waitForPrompt();

@@ -223,6 +223,8 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
     const cost = costOf(list);
     await listView.waitForCost(cost);
     await b.waitFor((c) => window.said.at(-1)?.text === c, cost, 10_000);
+    // The fixed time is the point: longer than the 0.9 s a line stands
+    // before it is said, so that a second saying of it would have come.
     await pause(1_500);
     const said = await b.evaluate(() => window.said);
     const told = `said: ${JSON.stringify(said)}`;
