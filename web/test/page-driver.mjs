@@ -123,8 +123,12 @@ export function inEveryEngine(defineCases) {
       let home;
       const servers = [];
       const visited = [];
+      // What browsers of this engine that died asked for, before they did.
+      const askedBefore = [];
       let started;
       let cases = 0;
+      // Once the engine's cases are over, no browser is launched again.
+      let ended = false;
 
       // A server of the page's folder, closed at the end.
       async function server(options) {
@@ -157,7 +161,8 @@ export function inEveryEngine(defineCases) {
       }
 
       // The browser the cases drive: the one launched for this engine, once
-      // the engine's first case has begun.
+      // the engine's first case has begun, or the one launched after it
+      // died.
       const browser = new Proxy(
         {},
         {
@@ -170,6 +175,39 @@ export function inEveryEngine(defineCases) {
       const consoleView = consolePage(browser, engine);
       const listView = listPage(browser, { engine, visit, text: consoleView.text, save: consoleView.save });
 
+      // The page loaded from a server that then goes, as the first case
+      // leaves it: the page's service worker holds its files.
+      async function loadPage(s) {
+        await visit(`${s.origin}/#console`);
+        await consoleView.waitForPrompt();
+        await b.waitFor(() => navigator.serviceWorker?.controller != null, null, 15_000);
+        await s.close();
+      }
+      // Whether the browser still answers: a trivial script run in the page
+      // within 10 s.
+      const answers = () =>
+        Promise.race([
+          b
+            .evaluate(() => 1)
+            .then(
+              (one) => one === 1,
+              () => false,
+            ),
+          pause(10_000).then(() => false),
+        ]);
+      // A browser that died closed (as far as it can be) and a new one
+      // launched, at the page, for the next case.
+      async function relaunch() {
+        const dead = b;
+        askedBefore.push(...dead.requests);
+        await Promise.race([dead.close().catch(() => {}), pause(10_000)]);
+        b = await launch(engine);
+        console.log(`${engine}: launched again: ${b.version}`);
+        if (!ended) {
+          await loadPage(await server());
+        }
+      }
+
       before(async () => {
         started = Date.now();
         b = await launch(engine);
@@ -179,6 +217,7 @@ export function inEveryEngine(defineCases) {
       });
 
       after(async () => {
+        ended = true;
         await b?.close();
         await Promise.all(servers.map((s) => s.close()));
         console.log(`${engine}: ${cases} cases in ${((Date.now() - started) / 1000).toFixed(1)} s`);
@@ -188,20 +227,32 @@ export function inEveryEngine(defineCases) {
       const it = (name, fn) =>
         test(name, async (t) => {
           cases += 1;
+          const number = cases;
           const errors = b.pageErrors.length;
           try {
             await fn(t);
           } catch (error) {
-            const where = await b
-              .evaluate(() => {
-                const shown = document.getElementById('screen')?.textContent ?? '';
-                return (
-                  `at ${location.href}, status "${document.getElementById('status')?.textContent}", focus on ${document.activeElement?.id || document.activeElement?.tagName}, ` +
-                  `screen of ${shown.length} characters: ${JSON.stringify(shown.slice(0, 120))} … ${JSON.stringify(shown.slice(-120))}`
-                );
-              })
-              .catch((why) => `(the page could not be read: ${why.message})`);
+            const where = await Promise.race([
+              b
+                .evaluate(() => {
+                  const shown = document.getElementById('screen')?.textContent ?? '';
+                  return (
+                    `at ${location.href}, status "${document.getElementById('status')?.textContent}", focus on ${document.activeElement?.id || document.activeElement?.tagName}, ` +
+                    `screen of ${shown.length} characters: ${JSON.stringify(shown.slice(0, 120))} … ${JSON.stringify(shown.slice(-120))}`
+                  );
+                })
+                .catch((why) => `(the page could not be read: ${why.message})`),
+              pause(10_000).then(() => '(the page did not answer in 10 s)'),
+            ]);
             t.diagnostic(`the page: ${where}`);
+            // A browser that died fails this case alone: the next one starts
+            // in a new browser. (Not a case that fails once the runner has
+            // gone on to the next, as after an uncaught error, nor after the
+            // last.)
+            if (number === cases && !ended && !(await answers())) {
+              t.diagnostic(`${engine}'s browser no longer answers: a new one is launched for the next case`);
+              await relaunch().catch((why) => t.diagnostic(`${engine} could not be launched again: ${why.message}`));
+            }
             throw error;
           }
           assert.deepEqual(b.pageErrors.slice(errors), [], 'errors in the page');
@@ -239,7 +290,7 @@ export function inEveryEngine(defineCases) {
         const origins = servers.map((s) => s.origin);
         const ours = (url) => origins.some((origin) => url.startsWith(`${origin}/`));
         const fileUrl = `file://${pageDir}/`;
-        const asked = [...b.requests, ...visited];
+        const asked = [...askedBefore, ...b.requests, ...visited];
         const others = asked.filter(
           (url) =>
             !ours(url) &&
