@@ -16,10 +16,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
     await listView.typeList({ pre: '10', prepre: '20', crops: [[3, 'a']] });
     const small = '1 10 20\n3 a\n';
     await listView.waitForCost(nativeCost(small));
-    const one = await consoleView.save(
-      async () => {},
-      () => b.click('#download-input'),
-    );
+    const one = await listView.saveDownload();
     assert.equal(one.name, 'cropcost-input.txt');
     assert.equal(one.sha256, sha256(small), "the file saved is the list's input");
 
@@ -121,7 +118,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
     ])) {
       const path = join(scratch, name);
       writeFileSync(path, input);
-      await b.setFile('#open-list', path);
+      await listView.openFile(path);
       await listView.waitForSaid(`${name} is not`);
       assert.match(await listView.said(), said);
       assert.equal(await listView.cost(), before, 'the list stays as it was');
@@ -140,7 +137,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
     const path = join(scratch, 'million.txt');
     writeFileSync(path, input, 'latin1');
     const opening = Date.now();
-    await b.setFile('#open-list', path);
+    await listView.openFile(path);
     await listView.waitForSaid('Opened million.txt', 60_000);
     const opened = Date.now() - opening;
     await listView.waitForCost(nativeCost(input), 60_000);

@@ -163,7 +163,7 @@ inEveryEngine(({ engine, b, it, listView }) => {
     const list = { pre: '1', prepre: '2', crops: Array.from({ length: 40 }, (_, i) => [i * 3 - 50, 'abc'[i % 3]]) };
     const path = join(scratch, 'forty.txt');
     writeFileSync(path, listText(list));
-    await b.setFile('#open-list', path);
+    await listView.openFile(path);
     await listView.waitForCost(costOf(list));
     // Where the engine can (Chromium's pinch zoom), a visual viewport
     // smaller than the layout viewport, as iOS Safari's is with its

@@ -435,7 +435,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
       const path = join(scratch, 'two-tabs.txt');
       writeFileSync(path, listText(big));
       await b.useTab(0);
-      await b.setFile('#open-list', path);
+      await listView.openFile(path);
       await listView.waitForCost(costOf(big));
       await b.useTab(1);
       await listView.waitForCount(300, 15_000);

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { inEveryEngine, pause, scratch, sha256, shots } from './page-driver.mjs';
 import { costOf, exactly, listText, PRE_EMPTY, waitingFor } from './list-page.mjs';
 
-inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
+inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
   it('the crop list: a typed list gives the native cost, and corrections change it as the native program says', async () => {
     // Sizes of every sign and kinds of all three sorts, small enough that
     // the cost stays within the tariff's range: the extremes are the
@@ -158,10 +158,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
       .catch(async (error) => {
         assert.fail(`the explanation is not of 2.5: ${await listView.explanation()} (${error.message})`);
       });
-    const saved = await consoleView.save(
-      async () => {},
-      () => b.click('#download-input'),
-    );
+    const saved = await listView.saveDownload();
     assert.equal(saved.sha256, sha256(listText(meant)), 'Download writes the point');
   });
 
@@ -249,7 +246,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
     const path = join(scratch, 'sixty.txt');
     writeFileSync(path, listText(list));
     await listView.toList();
-    await b.setFile('#open-list', path);
+    await listView.openFile(path);
     await listView.waitForCost(costOf(list));
     // Down the list and back, so that rows are reused for other crops.
     await listView.reach(45);
@@ -327,7 +324,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
     const count = 1000;
     const path = join(scratch, 'thousand.txt');
     writeFileSync(path, listText({ pre: '1', prepre: '1', crops: Array.from({ length: count }, (_, i) => [i, 'a']) }));
-    await b.setFile('#open-list', path);
+    await listView.openFile(path);
     await listView.waitForSaid('Opened thousand.txt', 30_000);
     // Steps of 100 px, each seen laid out: the first crop in view each time.
     const walk = (by) =>
@@ -638,7 +635,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
     const list = { pre: '1', prepre: '1', crops: Array.from({ length: 1000 }, (_, i) => [i, 'ab'[i % 2]]) };
     const path = join(scratch, 'go-to.txt');
     writeFileSync(path, listText(list));
-    await b.setFile('#open-list', path);
+    await listView.openFile(path);
     await listView.waitForCost(costOf(list));
     const inView = (i) =>
       b.evaluate(
