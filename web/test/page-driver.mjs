@@ -1,10 +1,12 @@
-// The driver of the page's browser tests (console.test.mjs, list.test.mjs,
-// shared.test.mjs): each case written once and run in every engine,
-// Chromium, Firefox and WebKit (browsers.mjs says how each is driven). Each
-// file loads the page from a plain static file server on the loopback, as its
-// first case, and uses it as a person would; its last case checks that
-// nothing was asked of the network but the page's own files. Run by .ci/run,
-// an engine a step, after the release and wasi builds:
+// The driver of the page's browser tests (console.test.mjs, shared.test.mjs
+// and the list's list-*.test.mjs but list-input): each case written once
+// and run in every engine, Chromium, Firefox and WebKit (browsers.mjs says
+// how each is driven), through the page objects of console-page.mjs and
+// list-page.mjs. Each file loads the page from a plain static file server
+// on the loopback, as its first case, and uses it as a person would; its
+// last case checks that nothing was asked of the network but the page's own
+// files. Run by .ci/run, an engine a step, after the release and wasi
+// builds:
 //
 //
 //   CROPCOST_ENGINES    the engines, comma-separated (chromium,firefox,webkit)
@@ -25,13 +27,15 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { engines, launch } from './browsers.mjs';
+import { consolePage } from './console-page.mjs';
+import { listPage } from './list-page.mjs';
 import { serve } from './server.mjs';
 
 export const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
@@ -109,8 +113,9 @@ export const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
 // Defines the cases of one file in every engine selected: `defineCases(page)`
-// gets the engine's name, its browser `b` and the helpers below, and calls
-// `page.it` for each case.
+// gets the engine's name, its browser `b`, the page's two views as page
+// objects (`consoleView`, console-page.mjs, and `listView`, list-page.mjs),
+// the servers and loads below, and calls `page.it` for each case.
 export function inEveryEngine(defineCases) {
   for (const engine of selected) {
     describe(engine, () => {
@@ -118,8 +123,12 @@ export function inEveryEngine(defineCases) {
       let home;
       const servers = [];
       const visited = [];
+      // What browsers of this engine that died asked for, before they did.
+      const askedBefore = [];
       let started;
       let cases = 0;
+      // Once the engine's cases are over, no browser is launched again.
+      let ended = false;
 
       // A server of the page's folder, closed at the end.
       async function server(options) {
@@ -141,135 +150,6 @@ export function inEveryEngine(defineCases) {
         );
       }
 
-      const text = (selector) => b.evaluate((s) => document.querySelector(s)?.textContent ?? null, selector);
-      const screen = () => text('#screen');
-      const status = () => text('#status');
-      const disabled = (selector) => b.evaluate((s) => document.querySelector(s).disabled, selector);
-      const waitForScreenEnd = (end, timeout) =>
-        b.waitFor((e) => document.getElementById('screen').textContent.endsWith(e), end, timeout);
-      const waitForFinish = (detail = '', timeout = 60_000) =>
-        b.waitFor(
-          (words) => {
-            const shown = document.getElementById('status').textContent;
-            return shown.startsWith('Finished') && shown.includes(words);
-          },
-          detail,
-          timeout,
-        );
-      const waitForStatusText = (pattern) =>
-        b.waitFor((p) => new RegExp(p).test(document.getElementById('status').textContent), pattern.source);
-      const waitForPrompt = () =>
-        b.waitFor(() => document.getElementById('status').textContent === 'Waiting for your answer.');
-      async function newRun() {
-        await b.click('#new-run');
-        await waitForScreenEnd(firstPrompt);
-        await waitForPrompt();
-      }
-      // A line typed as a person types it at the prompt: its keys, Enter, and
-      // then the page's answer (the status set to "Running…" by Enter itself,
-      // then back to waiting, or finished).
-      async function answer(line) {
-        await b.type(line);
-        await b.press('Enter');
-        await b.waitFor(() =>
-          /^(Waiting for your answer|Finished)/.test(document.getElementById('status').textContent),
-        );
-      }
-      // Lines pasted into the answer field. Firefox gives a page's own paste
-      // event no clipboard data, so there the text goes through the clipboard
-      // and Ctrl+V, as a person pastes.
-      async function paste(pasted) {
-        if (engine === 'firefox') {
-          await b.click('#line');
-          await b.evaluate((t) => navigator.clipboard.writeText(t), pasted);
-          await b.press('Control+V');
-          return;
-        }
-        await b.evaluate((t) => {
-          const data = new DataTransfer();
-          data.setData('text/plain', t);
-          const line = document.getElementById('line');
-          line.focus();
-          line.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-        }, pasted);
-      }
-      // The file a run of the page saves: Save clicked, the Blob handed to the
-      // browser caught on its way, and where the engine can save to a folder of
-      // ours, the file it saved too. Resolves to the bytes' SHA-256 and name.
-      async function save(caught = async () => {}, press = () => b.click('#save')) {
-        const height = await b.evaluate((download) => {
-          const make = URL.createObjectURL;
-          window.savedBlob = null;
-          window.savedName = undefined;
-          URL.createObjectURL = (blob) => {
-            // The page makes addresses of Blobs alone.
-            window.savedBlob = /** @type {Blob} */ (blob);
-            URL.createObjectURL = make;
-            return make.call(URL, blob);
-          };
-          const click = HTMLAnchorElement.prototype.click;
-          HTMLAnchorElement.prototype.click = function saved() {
-            window.savedName = this.download;
-            HTMLAnchorElement.prototype.click = click;
-            if (download) {
-              click.call(this);
-            }
-          };
-          return innerHeight;
-        }, b.can.downloads);
-        await press();
-        await b.waitFor(() => window.savedBlob !== null && window.savedName !== undefined);
-        // Before the test's own reading of the Blob busies the page.
-        await caught();
-        const inPage = await b.evaluate(async () => {
-          const digest = await crypto.subtle.digest('SHA-256', await window.savedBlob.arrayBuffer());
-          return {
-            name: window.savedName,
-            size: window.savedBlob.size,
-            sha256: [...new Uint8Array(digest)].map((byte) => byte.toString(16).padStart(2, '0')).join(''),
-          };
-        });
-        if (b.downloads) {
-          const path = join(b.downloads, inPage.name);
-          for (const until = Date.now() + 60_000; !(existsSync(path) && statSync(path).size === inPage.size);) {
-            assert.ok(
-              Date.now() < until,
-              `${path} is saved (the folder holds ${readdirSync(b.downloads).join(', ') || 'nothing'})`,
-            );
-            await new Promise((done) => setTimeout(done, 100));
-          }
-          assert.equal(sha256(readFileSync(path)), inPage.sha256, 'the file saved is the Blob the page made');
-          rmSync(path);
-          await b.downloadShown(height);
-        }
-        return inPage;
-      }
-      // Where the keyboard is once a run has ended: somewhere to go on from,
-      // never the page's body.
-      const focused = () =>
-        b.evaluate(() => {
-          const active = document.activeElement;
-          return active && active !== document.body ? active.id || active.tagName : null;
-        });
-      // Chooses files in the page itself, each a File made there, in one go:
-      // the next comes before the page has read the one before.
-      const chooseInPage = (files, thenClick = null) =>
-        b.evaluate(
-          (list, click) => {
-            const input = /** @type {HTMLInputElement} */ (document.getElementById('open-file'));
-            for (const { name, line, times, head } of list) {
-              const data = new DataTransfer();
-              data.items.add(new File([head + line.repeat(times)], name, { type: 'text/plain' }));
-              input.files = data.files;
-              input.dispatchEvent(new Event('change', { bubbles: true }));
-            }
-            if (click) {
-              document.querySelector(click).click();
-            }
-          },
-          files,
-          thenClick,
-        );
       // The page's load on a server of its own, so that nothing of an earlier
       // visit (its service worker, its cache, its kept list and view)
       // answers instead: a first visit, at the view named (the console
@@ -279,88 +159,53 @@ export function inEveryEngine(defineCases) {
         await visit(`${s.origin}/${view ? `#${view}` : ''}`);
         return s;
       }
-      const visibleText = () => b.evaluate(() => document.body.innerText);
-      // The page's workers alive: each holds a Web Lock named after it for as
-      // long as it lives.
-      const liveWorkers = () =>
-        b.evaluate(async () =>
-          (await navigator.locks.query()).held
-            .map((lock) => lock.name)
-            .filter((name) => name.startsWith('cropcost-worker ')),
-        );
-      const workers = async () => (await liveWorkers()).length;
-      // The transcripts the page keeps in its storage (OPFS): their sizes, or
-      // null where the page has none.
-      const stored = () =>
-        b.evaluate(async () => {
-          if (!navigator.storage?.getDirectory) {
-            return null;
-          }
-          const folder = await (
-            await navigator.storage.getDirectory()
-          ).getDirectoryHandle('cropcost-transcripts', { create: true });
-          const sizes = [];
-          for await (const handle of folder.values()) {
-            // The page sweeps its files as it goes: one removed after it was
-            // listed is not kept. The folder holds files alone.
-            const file = await /** @type {FileSystemFileHandle} */ (handle).getFile().catch((error) => {
-              if (error.name !== 'NotFoundError') {
-                throw error;
-              }
-              return null;
-            });
-            if (file) {
-              sizes.push({ name: handle.name, size: file.size });
-            }
-          }
-          return sizes;
-        });
-      const listed = (files) => files.map(({ name, size }) => `${name}: ${size}`).join(', ');
-      // The screen of a transcript too long to show whole: its first bytes up
-      // to a line's end, as many as the room allows, its last bytes from a
-      // line's start (a character's where one line is longer than the room),
-      // and between them a note, in view, of how many bytes it leaves out.
-      // `transcript` is its bytes (ASCII: a character a byte).
-      async function checkLongScreen(transcript) {
-        const shown = await b.evaluate(() => {
-          const note = document.getElementById('elided');
-          return {
-            head: document.getElementById('screen-head').textContent,
-            tail: document.getElementById('screen-tail').textContent,
-            note: note.textContent,
-            noteSize: note.hidden ? 0 : note.getBoundingClientRect().height,
-          };
-        });
-        let longest = 0;
-        for (let at = 0, end; at < transcript.length; at = end + 1) {
-          end = transcript.indexOf(10, at);
-          end = end < 0 ? transcript.length : end;
-          longest = Math.max(longest, end + 1 - at);
+
+      // The browser the cases drive: the one launched for this engine, once
+      // the engine's first case has begun, or the one launched after it
+      // died.
+      const browser = new Proxy(
+        {},
+        {
+          get: (_, key) => {
+            const value = b[key];
+            return typeof value === 'function' ? value.bind(b) : value;
+          },
+        },
+      );
+      const consoleView = consolePage(browser, engine);
+      const listView = listPage(browser, { engine, visit, text: consoleView.text, save: consoleView.save });
+
+      // The page loaded from a server that then goes, as the first case
+      // leaves it: the page's service worker holds its files.
+      async function loadPage(s) {
+        await visit(`${s.origin}/#console`);
+        await consoleView.waitForPrompt();
+        await b.waitFor(() => navigator.serviceWorker?.controller != null, null, 15_000);
+        await s.close();
+      }
+      // Whether the browser still answers: a trivial script run in the page
+      // within 10 s.
+      const answers = () =>
+        Promise.race([
+          b
+            .evaluate(() => 1)
+            .then(
+              (one) => one === 1,
+              () => false,
+            ),
+          pause(10_000).then(() => false),
+        ]);
+      // A browser that died closed (as far as it can be) and a new one
+      // launched, at the page, for the next case.
+      async function relaunch() {
+        const dead = b;
+        askedBefore.push(...dead.requests);
+        await Promise.race([dead.close().catch(() => {}), pause(10_000)]);
+        b = await launch(engine);
+        console.log(`${engine}: launched again: ${b.version}`);
+        if (!ended) {
+          await loadPage(await server());
         }
-        const start = transcript.subarray(0, shown.head.length).toString('latin1');
-        const end = transcript.subarray(transcript.length - shown.tail.length).toString('latin1');
-        assert.ok(start === shown.head, "the head is the transcript's start");
-        assert.ok(end === shown.tail, "the tail is the transcript's end");
-        assert.ok(
-          shown.head.length <= SCREEN_HEAD && shown.head.length > SCREEN_HEAD - Math.min(longest, SCREEN_HEAD) - 1,
-          `the head holds ${shown.head.length} bytes`,
-        );
-        assert.ok(shown.head === '' || shown.head.endsWith('\n'), "the head ends at a line's end");
-        assert.ok(
-          shown.tail.length <= SCREEN_TAIL && shown.tail.length > SCREEN_TAIL - Math.min(longest, SCREEN_TAIL) - 1,
-          `the tail holds ${shown.tail.length} bytes`,
-        );
-        if (longest <= SCREEN_TAIL) {
-          assert.equal(transcript[transcript.length - shown.tail.length - 1], 10, 'the tail starts a line');
-        }
-        const left = transcript.length - shown.head.length - shown.tail.length;
-        assert.match(shown.note, /^\[[\d,]+ bytes not shown here/, 'the note says what it leaves out');
-        assert.equal(
-          Number(shown.note.match(/[\d,]+/)[0].replaceAll(',', '')),
-          left,
-          'the bytes the note says are left out',
-        );
-        assert.ok(shown.noteSize > 0, 'the note is shown');
       }
 
       before(async () => {
@@ -372,6 +217,7 @@ export function inEveryEngine(defineCases) {
       });
 
       after(async () => {
+        ended = true;
         await b?.close();
         await Promise.all(servers.map((s) => s.close()));
         console.log(`${engine}: ${cases} cases in ${((Date.now() - started) / 1000).toFixed(1)} s`);
@@ -381,241 +227,43 @@ export function inEveryEngine(defineCases) {
       const it = (name, fn) =>
         test(name, async (t) => {
           cases += 1;
+          const number = cases;
           const errors = b.pageErrors.length;
           try {
             await fn(t);
           } catch (error) {
-            const where = await b
-              .evaluate(() => {
-                const shown = document.getElementById('screen')?.textContent ?? '';
-                return (
-                  `at ${location.href}, status "${document.getElementById('status')?.textContent}", focus on ${document.activeElement?.id || document.activeElement?.tagName}, ` +
-                  `screen of ${shown.length} characters: ${JSON.stringify(shown.slice(0, 120))} … ${JSON.stringify(shown.slice(-120))}`
-                );
-              })
-              .catch((why) => `(the page could not be read: ${why.message})`);
+            const where = await Promise.race([
+              b
+                .evaluate(() => {
+                  const shown = document.getElementById('screen')?.textContent ?? '';
+                  return (
+                    `at ${location.href}, status "${document.getElementById('status')?.textContent}", focus on ${document.activeElement?.id || document.activeElement?.tagName}, ` +
+                    `screen of ${shown.length} characters: ${JSON.stringify(shown.slice(0, 120))} … ${JSON.stringify(shown.slice(-120))}`
+                  );
+                })
+                .catch((why) => `(the page could not be read: ${why.message})`),
+              pause(10_000).then(() => '(the page did not answer in 10 s)'),
+            ]);
             t.diagnostic(`the page: ${where}`);
+            // A browser that died fails this case alone: the next one starts
+            // in a new browser. (Not a case that fails once the runner has
+            // gone on to the next, as after an uncaught error, nor after the
+            // last.)
+            if (number === cases && !ended && !(await answers())) {
+              t.diagnostic(`${engine}'s browser no longer answers: a new one is launched for the next case`);
+              await relaunch().catch((why) => t.diagnostic(`${engine} could not be launched again: ${why.message}`));
+            }
             throw error;
           }
           assert.deepEqual(b.pageErrors.slice(errors), [], 'errors in the page');
         });
 
-      // The crop list. Its cost is checked against the native program's on
-      // the list's text, which the test keeps beside it as the person's list.
-      const listCost = () => text('#list-cost');
-      const nativeCost = (input) => /cost=-?\d+\n$/.exec(runNative(input))?.[0].trim() ?? null;
-      const listText = ({ pre, prepre, crops }) =>
-        `${crops.length} ${pre} ${prepre}\n${crops.map(([size, kind]) => `${size} ${kind}\n`).join('')}`;
-      // The cost as it is once the worker has answered for the list as it stands.
-      const waitForListCost = (expected, timeout = 30_000) =>
-        b
-          .waitFor(
-            (e) => {
-              const shown = document.getElementById('list-cost');
-              return shown.textContent === e && !shown.hasAttribute('aria-busy');
-            },
-            expected,
-            timeout,
-          )
-          .catch(async (error) => {
-            // The fields beside it, and their own cost where every crop is in
-            // view: a cost that is theirs says the list typed is not the one the
-            // test meant, one that is not says the page showed another list's.
-            const shown = await b.evaluate(() => {
-              const cost = document.getElementById('list-cost');
-              const rows = [
-                .../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#crops .crop:not([hidden])')),
-              ]
-                .map(
-                  (e) =>
-                    /** @type {[number, string, string]} */ ([
-                      Number(e.dataset.index),
-                      /** @type {HTMLInputElement} */ (e.querySelector('.size')).value,
-                      /** @type {HTMLInputElement} */ (e.querySelector('.kind')).value,
-                    ]),
-                )
-                .sort(([x], [y]) => x - y);
-              return {
-                cost: cost.textContent,
-                busy: cost.hasAttribute('aria-busy'),
-                pre: /** @type {HTMLInputElement} */ (document.getElementById('pre')).value,
-                prepre: /** @type {HTMLInputElement} */ (document.getElementById('prepre')).value,
-                count: document.getElementById('crops-count').textContent,
-                rows,
-                said: document.getElementById('list-status').textContent,
-              };
-            });
-            const crops = shown.rows.map(([, size, kind]) => [size, kind]);
-            const whole =
-              Number.parseInt(shown.count.replaceAll(',', ''), 10) === crops.length ||
-              (crops.length === 0 && /^No crops/.test(shown.count));
-            const fields = listText({ ...shown, crops })
-              .trim()
-              .replaceAll('\n', ' / ');
-            throw new Error(
-              `the list's cost is "${shown.cost}"${shown.busy ? ' (busy)' : ''}, not "${expected}", beside fields of ` +
-                `"${fields}"${whole ? `, whose cost is ${nativeCost(listText({ ...shown, crops }))}` : ` (${shown.count})`}, the list saying "${shown.said}" (${error.message})`,
-            );
-          });
-      async function toList() {
-        await b.click('#to-list');
-        await b.waitFor(
-          () => !document.getElementById('list-view').hidden && document.getElementById('console-view').hidden,
-        );
-        // The list takes no edit until the kept one is read.
-        await b.waitFor(() => !/^cost: reading/.test(document.getElementById('list-cost').textContent), null, 30_000);
-      }
-      // A field clicked, as a person taps it (a crop's field scrolled to
-      // first), and the keyboard seen in it before the next step, as a person
-      // sees the cursor there before going on. A click that did not reach it
-      // is clicked again once, and said; twice is a failure, by name, rather
-      // than a wrong cost later. (Under a loaded machine's WebKit, a Remove
-      // once acted on the crop focused before the click on another crop.)
-      async function focusField(selector) {
-        const at = /data-index="(\d+)"/.exec(selector);
-        for (let tries = 1; ; ++tries) {
-          if (at) {
-            await reach(Number(at[1]));
-          }
-          await b.click(selector);
-          try {
-            await b.waitFor((s) => document.activeElement === document.querySelector(s), selector, 5_000);
-            return;
-          } catch {
-            const focused = await b.evaluate(() => {
-              const e = document.activeElement;
-              return e?.getAttribute('aria-label') ?? (e?.id || e?.tagName);
-            });
-            if (tries === 2) {
-              throw new Error(`a click on ${selector}, made twice, left the keyboard on ${focused}`);
-            }
-            console.log(`${engine}: a click on ${selector} left the keyboard on ${focused}: clicked again`);
-          }
-        }
-      }
-      // A field's text typed over, as a person selects it and types.
-      async function retype(selector, typed) {
-        await focusField(selector);
-        await b.evaluate((s) => document.querySelector(s).select(), selector);
-        await b.type(typed);
-      }
-      const row = (i, field) => `#crops .crop[data-index="${i}"]:not([hidden]) .${field}`;
-      // The list scrolled, as a person scrolls it, until crop i is in view.
-      async function reach(i) {
-        await b.evaluate((at) => {
-          const element = document.querySelector(`#crops .crop[data-index="${at}"]:not([hidden])`);
-          if (element) {
-            element.scrollIntoView({ block: 'nearest' });
-          } else {
-            document.getElementById('crops').scrollTop = at * 72 - 10;
-          }
-        }, i);
-        await b.waitFor((s) => document.querySelector(s) !== null, row(i, 'size'));
-        // Clear of the cost bar held over the foot of the view, as a person
-        // brings a row out from under it before tapping it.
-        await b.evaluate(
-          (s) => document.querySelector(s).closest('.crop').scrollIntoView({ block: 'nearest' }),
-          row(i, 'size'),
-        );
-      }
-      // The crop list still, as a person sees it before tapping: its cost
-      // and explanation in. They move what is below them as they come, and a
-      // loaded WebKit clicked where a button had been (Clear, Add a crop,
-      // Undo), on the list or the page. A view that gets no cost in that time
-      // is tapped as it is.
-      const listStill = () =>
-        b
-          .waitFor(
-            () => {
-              const cost = document.getElementById('list-cost');
-              return (
-                !cost.hasAttribute('aria-busy') &&
-                !/^(…|cost: working|cost: reading)/.test(cost.textContent) &&
-                !document.getElementById('cost-explained').hasAttribute('aria-busy')
-              );
-            },
-            null,
-            10_000,
-          )
-          .catch(() => {});
-      // A list typed by keyboard alone into a cleared list: the rain values,
-      // then for each crop its size, Tab, its kind, and Enter for the next.
-      // Each field is seen to hold the keyboard before it is typed in, as a
-      // person sees the cursor move. (Under a loaded machine's WebKit, Add a
-      // crop has left the keyboard on the page's body: typed blind, two crops
-      // became one holding the second's keys, whose cost, right for its
-      // fields, read as another list's.)
-      async function typeList({ pre, prepre, crops }) {
-        await toList();
-        await listStill();
-        // Clear in the middle of the view, clear of the cost bar, and the
-        // list seen cleared before anything is typed into it.
-        await b.evaluate(() => document.getElementById('clear-list').scrollIntoView({ block: 'center' }));
-        await b.click('#clear-list');
-        await b.waitFor(() => document.getElementById('crops-count').textContent === 'No crops yet: add one.');
-        await b.click('#pre');
-        await b.type(pre);
-        await b.click('#prepre');
-        await b.type(prepre);
-        await listStill();
-        await b.click('#add-crop');
-        for (const [i, [size, kind]] of crops.entries()) {
-          if (i > 0) {
-            await b.press('Enter');
-          }
-          await keyboardIn(row(i, 'size'), i > 0 ? `Enter after crop ${i}` : 'Add a crop');
-          await b.type(String(size));
-          await b.press('Tab');
-          await keyboardIn(row(i, 'kind'), `Tab from crop ${i + 1}'s size`);
-          await b.type(kind);
-        }
-      }
-      const keyboardIn = (selector, after) =>
-        b
-          .waitFor((s) => document.activeElement === document.querySelector(s), selector, 5_000)
-          .catch(async () => {
-            const e = await b.evaluate(
-              () =>
-                document.activeElement?.getAttribute('aria-label') ??
-                (document.activeElement?.id || document.activeElement?.tagName),
-            );
-            throw new Error(`${after} left the keyboard on ${e}, not in ${selector}`);
-          });
-      // The list's downloads caught in the page, as Blobs, not saved.
-      const catchDownloads = () =>
-        b.evaluate(() => {
-          window.downloads = [];
-          const make = URL.createObjectURL;
-          URL.createObjectURL = (blob) => {
-            window.downloads.push(/** @type {Blob} */ (blob));
-            return make.call(URL, blob);
-          };
-          const click = HTMLAnchorElement.prototype.click;
-          HTMLAnchorElement.prototype.click = function caught() {
-            if (this.download !== 'cropcost-input.txt') {
-              click.call(this);
-            }
-          };
-        });
-
-      // The browser the cases drive: the one launched for this engine, once
-      // the engine's first case has begun.
-      const browser = new Proxy(
-        {},
-        {
-          get: (_, key) => {
-            const value = b[key];
-            return typeof value === 'function' ? value.bind(b) : value;
-          },
-        },
-      );
-
       it('loads from a static server and needs it no more', async () => {
         const loading = Date.now();
         await visit(`${home.origin}/#console`);
-        await waitForPrompt();
+        await consoleView.waitForPrompt();
         console.log(`${engine}: page loaded and the first prompt shown in ${Date.now() - loading} ms`);
-        assert.equal(await screen(), firstPrompt);
+        assert.equal(await consoleView.screen(), firstPrompt);
         // Every run on this page from here on is made with the server gone,
         // once the page's service worker holds its files: a run stopped by New
         // run or a file ends its worker, and the next is started from the
@@ -630,40 +278,10 @@ export function inEveryEngine(defineCases) {
         server,
         visit,
         noteResources,
-        text,
-        screen,
-        status,
-        disabled,
-        waitForScreenEnd,
-        waitForFinish,
-        waitForStatusText,
-        waitForPrompt,
-        newRun,
-        answer,
-        paste,
-        save,
-        focused,
-        chooseInPage,
         fresh,
-        visibleText,
-        liveWorkers,
-        workers,
-        stored,
-        listed,
-        checkLongScreen,
         it,
-        listCost,
-        nativeCost,
-        listText,
-        waitForListCost,
-        toList,
-        focusField,
-        retype,
-        row,
-        reach,
-        typeList,
-        listStill,
-        catchDownloads,
+        consoleView,
+        listView,
       });
 
       it("nothing is asked of the network but the page's own files", async () => {
@@ -672,7 +290,7 @@ export function inEveryEngine(defineCases) {
         const origins = servers.map((s) => s.origin);
         const ours = (url) => origins.some((origin) => url.startsWith(`${origin}/`));
         const fileUrl = `file://${pageDir}/`;
-        const asked = [...b.requests, ...visited];
+        const asked = [...askedBefore, ...b.requests, ...visited];
         const others = asked.filter(
           (url) =>
             !ours(url) &&

@@ -17,6 +17,7 @@ import {
   scratch,
   typedScreen,
 } from './page-driver.mjs';
+import { nativeCost } from './list-page.mjs';
 
 inEveryEngine(
   ({
@@ -24,27 +25,26 @@ inEveryEngine(
     b,
     server,
     visit,
-    text,
-    screen,
-    status,
-    disabled,
-    waitForFinish,
-    waitForStatusText,
-    waitForPrompt,
-    newRun,
-    answer,
-    paste,
-    save,
-    chooseInPage,
     fresh,
-    visibleText,
-    liveWorkers,
-    workers,
     it,
-    nativeCost,
-    waitForListCost,
-    toList,
-    typeList,
+    consoleView: {
+      text,
+      screen,
+      status,
+      disabled,
+      waitForFinish,
+      waitForStatusText,
+      waitForPrompt,
+      newRun,
+      answer,
+      paste,
+      save,
+      chooseInPage,
+      visibleText,
+      liveWorkers,
+      workers,
+    },
+    listView,
   }) => {
     it('every worker the page keeps holds its lock, so that the lock count is the worker count', async () => {
       // The workers made from here on, less those ended.
@@ -281,7 +281,7 @@ inEveryEngine(
       await newRun();
       await answer('1 2 4');
       await audit('console');
-      await toList();
+      await listView.toList();
       // Each step seen done before the next, as a person sees it: Clear
       // brought into view clear of the cost bar (WebKit's driver may leave a
       // button it scrolls to under the bar), the list cleared, then the
@@ -301,13 +301,11 @@ inEveryEngine(
       await b.type('5.5');
       await b.press('Tab');
       await b.type('b');
-      await b
-        .waitFor(() => /^cost: waiting for the rain value pre/.test(document.getElementById('list-cost').textContent))
-        .catch(async (error) => {
-          throw new Error(
-            `the cost line says "${await text('#list-cost')}", the count "${await text('#crops-count')}" (${error.message})`,
-          );
-        });
+      await listView.waitForCostLine('the rain value pre').catch(async (error) => {
+        throw new Error(
+          `the cost line says "${await text('#list-cost')}", the count "${await text('#crops-count')}" (${error.message})`,
+        );
+      });
       await audit('list');
       await b.click('#to-console');
     });
@@ -452,8 +450,8 @@ inEveryEngine(
       const cost = nativeCost('1 10 20\n3 a\n');
       await fresh();
       await waitForPrompt();
-      await typeList({ pre: '10', prepre: '20', crops: [[3, 'a']] });
-      await waitForListCost(cost);
+      await listView.typeList({ pre: '10', prepre: '20', crops: [[3, 'a']] });
+      await listView.waitForCost(cost);
       // Opened again at the console, whose worker and spare are then made.
       await b.click('#to-console');
       await b.reload();
@@ -483,8 +481,8 @@ inEveryEngine(
           }
         };
       });
-      await toList();
-      await waitForListCost(cost);
+      await listView.toList();
+      await listView.waitForCost(cost);
       assert.equal(await text('#list-status'), '', 'the failure is still said');
       assert.ok(
         await b.evaluate(() => document.querySelector('#tariff-chart polyline') !== null),
@@ -569,13 +567,13 @@ inEveryEngine(
       await waitForFinish();
       assert.equal(await screen(), typedScreen('2 10 20\n3 a\n'));
       // The list too: its modules and its worker from the service worker's cache.
-      await typeList({ pre: '10', prepre: '20', crops: [[3, 'a']] });
-      await waitForListCost(nativeCost('1 10 20\n3 a\n'));
+      await listView.typeList({ pre: '10', prepre: '20', crops: [[3, 'a']] });
+      await listView.waitForCost(nativeCost('1 10 20\n3 a\n'));
       // Opened again at the list, still with no network: its cost, and no
       // word of a worker that failed.
       await b.reload();
-      await toList();
-      await waitForListCost(nativeCost('1 10 20\n3 a\n'));
+      await listView.toList();
+      await listView.waitForCost(nativeCost('1 10 20\n3 a\n'));
       assert.equal(await text('#list-status'), '');
       // Both views started their worker and spare at once, and every one of
       // them runs: a spare that did not load would fail the next New run or

@@ -1,0 +1,675 @@
+// The crop list typed and edited in every engine (page-driver.mjs): a typed
+// list's cost against the native program's, the fields that hold no value,
+// rain values with commas, the cost said once, the keyboard's way through the
+// rows (Tab, arrows, Next, Add, Remove, Go to crop) and the rows of a long
+// list as it scrolls.
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { inEveryEngine, pause, scratch, sha256, shots } from './page-driver.mjs';
+import { costOf, exactly, listText, PRE_EMPTY, waitingFor } from './list-page.mjs';
+
+inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
+  it('the crop list: a typed list gives the native cost, and corrections change it as the native program says', async () => {
+    // Sizes of every sign and kinds of all three sorts, small enough that
+    // the cost stays within the tariff's range: the extremes are the
+    // generated lists'.
+    const list = {
+      pre: '7.7',
+      prepre: '0.3',
+      crops: [
+        [3, 'a'],
+        [2, 'b'],
+        [-7, 'c'],
+        [0, 'a'],
+        [12, 'b'],
+        [19, 'Z'],
+        [1, 'a'],
+        [5, 'b'],
+        [-20, 'a'],
+        [30, 'b'],
+        [8, '-'],
+        [4, 'a'],
+      ],
+    };
+    await listView.typeList(list);
+    await listView.waitForCost(costOf(list));
+    assert.equal(
+      await b.evaluate(() => document.querySelector('#crops .crop:not([hidden])').getAttribute('aria-setsize')),
+      String(list.crops.length),
+    );
+    assert.equal(await listView.text(listView.row(5, 'kind-name')), 'other (Z)');
+
+    // A slip in the middle, corrected: the cost the native program gives.
+    const keyed = Date.now();
+    await listView.retype(listView.row(6, 'size'), '100');
+    list.crops[6] = [100, 'a'];
+    await listView.waitForCost(costOf(list));
+    console.log(
+      `${engine}: a corrected size's cost shown ${Date.now() - keyed} ms after its last key (through the test's driver)`,
+    );
+    // From there by keyboard: up four crops, across to the kind, a new letter.
+    for (let i = 0; i < 4; ++i) {
+      await b.press('ArrowUp');
+    }
+    await b.press('Tab');
+    assert.equal(await b.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Kind of crop 3');
+    await b.type('b');
+    list.crops[2] = [-7, 'b'];
+    await listView.waitForCost(costOf(list));
+
+    // Moved, duplicated and removed: the order is the program's.
+    await listView.focusField(listView.row(8, 'size'));
+    await b.click('#move-up');
+    list.crops.splice(7, 2, list.crops[8], list.crops[7]);
+    await listView.waitForCost(costOf(list));
+    await listView.focusField(listView.row(0, 'size'));
+    await b.click('#duplicate-crop');
+    list.crops.splice(1, 0, list.crops[0]);
+    await listView.waitForCost(costOf(list));
+    await listView.focusField(listView.row(4, 'size'));
+    await b.click('#remove-crop');
+    list.crops.splice(4, 1);
+    await listView.waitForCost(costOf(list));
+    assert.equal(
+      await b.evaluate(() => document.querySelector('#crops .crop:not([hidden])').getAttribute('aria-setsize')),
+      String(list.crops.length),
+    );
+    assert.equal(await listView.count(), `${list.crops.length} crops`);
+    assert.match(
+      await listView.text('#band'),
+      /^cost=-?\d+ is in the (first|second|third|fourth) of the tariff's four bands/,
+    );
+    assert.ok((await listView.text('#band')).startsWith(await listView.cost()), 'the chart names the cost shown');
+    await b.screenshot(join(shots, `list-${engine}.png`));
+  });
+
+  it('the crop list: a field that holds no value says why, the cost waits for it, nothing typed is lost, and the page opened again brings it all back', async () => {
+    const list = {
+      pre: '10',
+      prepre: '20',
+      crops: [
+        [3, 'a'],
+        [2, 'b'],
+        [4, 'c'],
+      ],
+    };
+    await listView.typeList(list);
+    const good = costOf(list);
+    await listView.waitForCost(good);
+
+    for (const [field, typedText, why, waits] of [
+      [listView.row(1, 'size'), '5.5', /^Size: it is not a whole number/, "crop 2's size"],
+      [listView.row(1, 'size'), '2147483648', /^Size: it is beyond the sizes/, "crop 2's size"],
+      [listView.row(2, 'kind'), 'ab', /^Kind: it is more than one letter/, "crop 2's size"],
+      ['#prepre', '2,5,1', /^Rain \(prepre\): it is not a decimal number/, 'the rain value prepre'],
+    ]) {
+      await listView.retype(field, typedText);
+      await listView.waitForCostLine(waits);
+      assert.equal(await listView.value(field), typedText, 'the text typed stays');
+      assert.equal(await listView.invalid(field), 'true');
+      const said = await listView.fieldSays(field);
+      assert.match(said.trim(), why, `the field says why: ${said}`);
+    }
+    // The list kept as it stands, texts that are no value included, and back after a reload.
+    await listView.waitForKept('10 2,5,1 3');
+    // Opened again at an address that names no view: the last one used.
+    await visit(`${await b.evaluate(() => location.origin)}/`);
+    await listView.waitForShown();
+    await listView.waitForCostLine('the rain value prepre');
+    assert.equal(await listView.value('#prepre'), '2,5,1');
+    assert.equal(await listView.value(listView.row(1, 'size')), '2147483648');
+    assert.equal(await listView.value(listView.row(2, 'kind')), 'ab');
+    await listView.retype('#prepre', '20');
+    await listView.waitForCostLine("crop 2's size");
+    await listView.retype(listView.row(1, 'size'), '2');
+    await listView.retype(listView.row(2, 'kind'), 'c');
+    await listView.waitForCost(good);
+
+    // Cleared, and back with Undo.
+    await b.click('#clear-list');
+    await listView.waitForCostLine(exactly(PRE_EMPTY));
+    await b.click('#undo-list');
+    await listView.waitForCost(good);
+  });
+
+  it('the crop list: a rain value typed with a decimal comma is the number meant', async () => {
+    const list = {
+      pre: '10',
+      prepre: '2,5',
+      crops: [
+        [3, 'a'],
+        [2, 'b'],
+      ],
+    };
+    const meant = { ...list, prepre: '2.5' };
+    await listView.typeList(list);
+    await listView.waitForCost(costOf(meant));
+    assert.equal(await listView.value('#prepre'), '2,5', 'the text typed stays');
+    assert.equal(await listView.invalid('#prepre'), 'false');
+    // The explanation reads the rain value as the program is given it.
+    await b
+      .waitFor(
+        () => document.getElementById('cost-explained').textContent.includes('The rain average: 6.25.'),
+        null,
+        15_000,
+      )
+      .catch(async (error) => {
+        assert.fail(`the explanation is not of 2.5: ${await listView.explanation()} (${error.message})`);
+      });
+    const saved = await listView.saveDownload();
+    assert.equal(saved.sha256, sha256(listText(meant)), 'Download writes the point');
+  });
+
+  it('the crop list: a rain value whose comma may be a thousands separator says how it is read', async () => {
+    const list = { pre: '1,000', prepre: '12,500', crops: [[3, 'a']] };
+    const meant = { ...list, pre: '1.000', prepre: '12.500' };
+    await listView.typeList(list);
+    await listView.waitForCost(costOf(meant));
+    assert.equal(await listView.text('#pre-why'), 'Rain (pre): read as 1.000; for 1000, type it without the comma.');
+    assert.equal(
+      await listView.text('#prepre-why'),
+      'Rain (prepre): read as 12.500; for 12500, type it without the comma.',
+    );
+    assert.equal(await listView.invalid('#pre'), 'false');
+    // A decimal comma that cannot be a thousands separator needs no word.
+    await listView.retype('#pre', '2,5');
+    await listView.waitForCost(costOf({ ...meant, pre: '2.5' }));
+    assert.equal(await listView.text('#pre-why'), '');
+  });
+
+  it("the crop list's cost is said once it settles, not at every key", async () => {
+    await listView.toList();
+    await b.click('#clear-list');
+    // What the announcing region says, with how long the cost line had
+    // stood unchanged then; the cost line itself is no live region.
+    await b.evaluate(() => {
+      const shown = document.getElementById('list-cost');
+      let changed = performance.now();
+      window.said = [];
+      new MutationObserver(() => {
+        changed = performance.now();
+      }).observe(shown, { childList: true, characterData: true, subtree: true, attributes: true });
+      new MutationObserver(() =>
+        window.said.push({
+          text: document.getElementById('cost-said').textContent,
+          shown: shown.textContent,
+          stood: performance.now() - changed,
+          busy: shown.hasAttribute('aria-busy'),
+        }),
+      ).observe(document.getElementById('cost-said'), { childList: true, characterData: true, subtree: true });
+    });
+    assert.equal(
+      await b.evaluate(() => document.getElementById('list-cost').getAttribute('aria-live')),
+      'off',
+      'the cost line, an output (a status), is not read out at each change',
+    );
+    const list = {
+      pre: '12',
+      prepre: '4.5',
+      crops: [
+        [31, 'a'],
+        [-4, 'b'],
+        [17, 'c'],
+        [250, 'a'],
+        [9, 'b'],
+      ],
+    };
+    await listView.typeList(list);
+    const cost = costOf(list);
+    await listView.waitForCost(cost);
+    await b.waitFor((c) => window.said.at(-1)?.text === c, cost, 10_000);
+    // The fixed time is the point: longer than the 0.9 s a line stands
+    // before it is said, so that a second saying of it would have come.
+    await pause(1_500);
+    const said = await b.evaluate(() => window.said);
+    const told = `said: ${JSON.stringify(said)}`;
+    assert.equal(said.filter(({ text }) => text === cost).length, 1, `the cost is said once: ${told}`);
+    for (const { text: heard, shown, stood, busy } of said) {
+      assert.doesNotMatch(heard, /waiting for|working/, told);
+      assert.ok(
+        heard === shown && !busy && stood >= 900,
+        `"${heard}" said of the line "${shown}" that had stood ${stood} ms${busy ? ', busy' : ''}`,
+      );
+    }
+    assert.ok(
+      said.every(({ text }, k) => k === 0 || text !== said[k - 1].text),
+      `nothing said twice running: ${told}`,
+    );
+    await b.click('#clear-list');
+  });
+
+  it('the crop list: Tab meets the crops in order, and Remove names, removes and can undo the crop the keyboard was on', async () => {
+    await listView.catchDownloads();
+    const list = { pre: '1', prepre: '2', crops: Array.from({ length: 60 }, (_, i) => [i + 1, 'ab'[i % 2]]) };
+    const path = join(scratch, 'sixty.txt');
+    writeFileSync(path, listText(list));
+    await listView.toList();
+    await listView.openFile(path);
+    await listView.waitForCost(costOf(list));
+    // Down the list and back, so that rows are reused for other crops.
+    await listView.reach(45);
+    await listView.reach(16);
+    const inPage = await b.evaluate(() =>
+      [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#crops .crop:not([hidden])'))].map((e) =>
+        Number(e.dataset.index),
+      ),
+    );
+    assert.deepEqual(
+      inPage,
+      [...inPage].sort((x, y) => x - y),
+      "the rows are in the page in the crops' order",
+    );
+    await listView.focusField(listView.row(16, 'size'));
+    const met = [];
+    for (let k = 0; k < 12; ++k) {
+      met.push(await listView.focusedField());
+      await b.press('Tab');
+    }
+    assert.deepEqual(
+      met,
+      Array.from({ length: 12 }, (_, k) => `${16 + Math.floor(k / 2)} ${k % 2 ? 'kind' : 'size'}`),
+    );
+    const on = Number((await listView.focusedField()).split(' ')[0]);
+    assert.equal(on, 22);
+    assert.equal(await listView.text('#remove-crop'), 'Remove crop 23', 'Remove names the crop the keyboard is on');
+    assert.ok(
+      await b.evaluate(() => document.querySelector('#crops .crop[data-index="22"]').classList.contains('current')),
+      'the crop is marked on its row',
+    );
+    await b.click('#remove-crop');
+    const removed = { ...list, crops: list.crops.filter((_, i) => i !== on) };
+    await listView.waitForCost(costOf(removed));
+    assert.match(await listView.said(), /^Removed crop 23\./);
+    assert.equal(await listView.downloaded(), listText(removed), 'crop 23 is the one removed');
+    await b.click('#undo-list');
+    await listView.waitForCost(costOf(list));
+    assert.equal(await listView.downloaded(), listText(list), 'Undo brings crop 23 back');
+    // Move twice, then Undo: the one move undone.
+    await listView.focusField(listView.row(3, 'size'));
+    await b.click('#move-down');
+    await b.click('#move-down');
+    const moved = [...list.crops];
+    [moved[3], moved[4]] = [moved[4], moved[3]];
+    [moved[4], moved[5]] = [moved[5], moved[4]];
+    await listView.waitForCost(costOf({ ...list, crops: moved }));
+    assert.equal(await listView.downloaded(), listText({ ...list, crops: moved }), 'crop 4 moved down twice');
+    await b.click('#undo-list');
+    [moved[4], moved[5]] = [moved[5], moved[4]];
+    assert.equal(await listView.downloaded(), listText({ ...list, crops: moved }), 'Undo takes back the second move');
+    // The offer goes with the next edit.
+    await listView.retype(listView.row(0, 'size'), '2');
+    await listView.waitForNoOffer();
+    await b.click('#clear-list');
+  });
+
+  // The page on a server of its own with the scroll bar's range made
+  // 20,000 px, so that 1,000 crops are a list taller than its element may
+  // be, as a million are.
+  const freshWithShortSpace = () =>
+    fresh({
+      rewrite: {
+        '/list/list-rows.js': (source) => {
+          const changed = source.replace(/^const SPACE_LIMIT = .*;$/m, 'const SPACE_LIMIT = 20_000;');
+          assert.notEqual(changed, source, 'list-rows.js sets SPACE_LIMIT');
+          return changed;
+        },
+      },
+    });
+
+  it('the crop list: small scrolls go row by row from the middle of a long list to either end', async () => {
+    await freshWithShortSpace();
+    await listView.toList();
+    const count = 1000;
+    const path = join(scratch, 'thousand.txt');
+    writeFileSync(path, listText({ pre: '1', prepre: '1', crops: Array.from({ length: count }, (_, i) => [i, 'a']) }));
+    await listView.openFile(path);
+    await listView.waitForSaid('Opened thousand.txt', 30_000);
+    // Steps of 100 px, each seen laid out: the first crop in view each time.
+    const walk = (by) =>
+      b.evaluate(
+        async (step, last) => {
+          const box = document.getElementById('crops');
+          const frame = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+          const first = () =>
+            Math.min(
+              ...[.../** @type {NodeListOf<HTMLElement>} */ (box.querySelectorAll('.crop:not([hidden])'))]
+                .filter((row) => row.getBoundingClientRect().bottom > box.getBoundingClientRect().top + 1)
+                .map((row) => Number(row.dataset.index)),
+            );
+          box.scrollTop = (box.scrollHeight - box.clientHeight) / 2;
+          await frame();
+          const seen = [first()];
+          for (let n = 0; n < 2000; ++n) {
+            box.scrollBy(0, step);
+            await frame();
+            seen.push(first());
+            const end =
+              step < 0
+                ? seen.at(-1) === 0
+                : box.querySelector(`.crop[data-index="${last}"]:not([hidden])`)?.getBoundingClientRect().bottom <=
+                  box.getBoundingClientRect().bottom + 1;
+            if (end) {
+              break;
+            }
+          }
+          return seen;
+        },
+        by,
+        count - 1,
+      );
+    for (const by of [100, -100]) {
+      const seen = await walk(by);
+      const leaps = seen
+        .slice(1)
+        .map((at, k) => Math.abs(at - seen[k]))
+        .filter((leap) => leap > 2);
+      assert.deepEqual(
+        leaps,
+        [],
+        `steps of ${by} px from crop ${seen[0] + 1} to crop ${seen.at(-1) + 1} (${seen.length} steps)`,
+      );
+      assert.ok(
+        by > 0 ? seen.at(-1) > count - 20 : seen.at(-1) === 0,
+        `steps of ${by} px ended at crop ${seen.at(-1) + 1}`,
+      );
+    }
+  });
+
+  it('the crop list: Add names where it adds, after the crop the row buttons act on or at the end, and adds there', async () => {
+    await listView.catchDownloads();
+    const list = {
+      pre: '1',
+      prepre: '2',
+      crops: [
+        [10, 'a'],
+        [20, 'b'],
+        [30, 'a'],
+      ],
+    };
+    await listView.typeList(list);
+    await listView.waitForCost(costOf(list));
+    await listView.focusField(listView.row(1, 'size'));
+    assert.equal(await listView.text('#add-crop'), 'Add a crop after crop 2');
+    await b.click('#add-crop');
+    await b.waitFor((s) => document.activeElement === document.querySelector(s), listView.row(2, 'size'), 5_000);
+    await b.type('25');
+    list.crops.splice(2, 0, [25, 'b']);
+    await listView.showsList(list, 'after Add a crop after crop 2');
+    await b.click('#clear-list');
+    await listView.waitForCount(0);
+    assert.equal(await listView.text('#add-crop'), 'Add a crop', 'Add in a list with no crop chosen');
+  });
+
+  it("the crop list: the keyboard after Add and Remove, unread texts moving with their crops, a crop added to a file's list, the arrows from a kind", async () => {
+    await listView.catchDownloads();
+    const list = {
+      pre: '1',
+      prepre: '2',
+      crops: [
+        [10, 'a'],
+        [20, 'b'],
+        [30, 'c'],
+        [40, 'a'],
+      ],
+    };
+    await listView.typeList(list);
+    await listView.showsList(list, 'as typed');
+    // Add after crop 2: the keyboard in the new crop 3's size; what is typed goes there.
+    await listView.focusField(listView.row(1, 'size'));
+    await b.click('#add-crop');
+    assert.equal(await listView.focusedField(), '2 size', 'the keyboard after Add');
+    await b.type('25');
+    await b.press('Tab');
+    await b.type('b');
+    list.crops.splice(2, 0, [25, 'b']);
+    await listView.showsList(list, 'after Add and a crop typed');
+    // Remove crop 3: the keyboard stays on Remove, which now names the crop
+    // that took its place, and a second Remove removes that one.
+    await listView.focusField(listView.row(2, 'size'));
+    await b.click('#remove-crop');
+    list.crops.splice(2, 1);
+    assert.equal(await listView.focusedField(), 'remove-crop', 'the keyboard after Remove');
+    await listView.showsList(list, 'after Remove');
+    assert.equal(await listView.text('#remove-crop'), 'Remove crop 3', 'Remove names the crop now third');
+    await b.click('#remove-crop');
+    list.crops.splice(2, 1);
+    await listView.showsList(list, 'after a second Remove');
+    // A text that is no value yet stays with its crop as crops are added,
+    // duplicated and removed around it.
+    await listView.retype(listView.row(2, 'size'), '5.5');
+    const unread = async (i, when) => {
+      assert.equal(
+        await b.evaluate((s) => document.querySelector(s)?.value, listView.row(i, 'size')),
+        '5.5',
+        `crop ${i + 1}'s size ${when}`,
+      );
+      assert.ok(
+        (await listView.cost()).startsWith(waitingFor(`crop ${i + 1}'s size`)),
+        `${when}: ${await listView.cost()}`,
+      );
+    };
+    await unread(2, 'as typed');
+    await listView.focusField(listView.row(0, 'size'));
+    await b.click('#add-crop');
+    await b.type('7');
+    await b.press('Tab');
+    await b.type('a');
+    await unread(3, 'after a crop added before it');
+    await listView.focusField(listView.row(1, 'size'));
+    await b.click('#duplicate-crop');
+    await unread(4, 'after a crop before it duplicated');
+    await listView.focusField(listView.row(0, 'size'));
+    await b.click('#remove-crop');
+    await unread(3, 'after a crop before it removed');
+    await listView.retype(listView.row(3, 'size'), '6');
+    // The arrows from a kind go to the kind above and below.
+    await listView.focusField(listView.row(1, 'kind'));
+    await b.press('ArrowDown');
+    assert.equal(await listView.focusedField(), '2 kind', 'ArrowDown from a kind');
+    await b.press('ArrowUp');
+    await b.press('ArrowUp');
+    assert.equal(await listView.focusedField(), '0 kind', 'ArrowUp from a kind, twice');
+    // A file's list, then Add with no crop chosen: a crop after its last.
+    const fromFile = {
+      pre: '3',
+      prepre: '3',
+      crops: [
+        [1, 'a'],
+        [2, 'b'],
+      ],
+    };
+    await listView.dropFile('short.txt', listText(fromFile));
+    await listView.waitForSaid('Opened short.txt');
+    await b.click('#add-crop');
+    assert.equal(await listView.focusedField(), '2 size', "the keyboard in the crop added after the file's");
+    await b.type('9');
+    await b.press('Tab');
+    await b.type('c');
+    await listView.showsList(
+      { ...fromFile, crops: [...fromFile.crops, [9, 'c']] },
+      "after a crop added to a file's list",
+    );
+  });
+
+  it('the crop list by thumb: Next goes size, kind, next crop, a new crop takes the kind above, a kind is one tap, and A is hinted', async () => {
+    await listView.catchDownloads();
+    await listView.toList();
+    await b.click('#clear-list');
+    await listView.retype('#pre', '2');
+    await listView.retype('#prepre', '3');
+    // The first crop of a list: no kind assumed, and the cost waits for it.
+    await b.click('#add-crop');
+    assert.equal(await listView.focusedField(), '0 size', 'the keyboard after Add');
+    await b.type('3');
+    await listView.waitForCostLine(exactly(`${waitingFor("crop 1's kind")} (it is empty)`));
+    // Next: size, kind, the next crop's size (added after the last), which
+    // starts with the kind above.
+    const list = { pre: '2', prepre: '3', crops: [] };
+    for (const [i, size, kind] of /** @type {[number, string, string | null][]} */ ([
+      [0, '3', 'b'],
+      [1, '40', null],
+      [2, '5', 'Z'],
+      [3, '-6', null],
+    ])) {
+      if (i > 0) {
+        await b.type(size);
+      }
+      await b.press('Enter');
+      assert.equal(await listView.focusedField(), `${i} kind`, `Next from crop ${i + 1}'s size`);
+      if (kind) {
+        await b.type(kind);
+      }
+      list.crops.push([Number(size), kind ?? list.crops.at(-1)[1]]);
+      await b.press('Enter');
+      assert.equal(await listView.focusedField(), `${i + 1} size`, `Next from crop ${i + 1}'s kind`);
+      assert.equal(
+        await listView.value(listView.row(i + 1, 'kind')),
+        list.crops.at(-1)[1],
+        `crop ${i + 2} starts with crop ${i + 1}'s kind`,
+      );
+    }
+    assert.equal(await listView.count(), '5 crops', 'Next after the last crop adds one');
+    // A tap on a kind while typing in its crop: the kind, and on to the
+    // next crop's size.
+    await b.type('7');
+    await b.click(listView.row(4, 'choice[data-kind="a"]'));
+    list.crops.push([7, 'a']);
+    assert.equal(await listView.focusedField(), '5 size', "a tap on crop 5's apple goes on to crop 6's size");
+    await b.type('8');
+    await b.click(listView.row(5, 'choice[data-kind="b"]'));
+    list.crops.push([8, 'b']);
+    await b.type('9');
+    list.crops.push([9, 'b']);
+    // A tap on another crop's kind, once the page is still (the cost
+    // shown): that one corrected, and the keyboard out of the fields.
+    await listView.waitForCost(costOf(list));
+    await b.click(listView.row(2, 'choice[data-kind="a"]'));
+    list.crops[2][1] = 'a';
+    assert.equal(await listView.typingIn(), false, "the keyboard after a tap on another crop's kind");
+    assert.equal(
+      await listView.text('#remove-crop'),
+      'Remove crop 3',
+      'the crop tapped is the one the row buttons act on',
+    );
+    await listView.showsList(list, 'typed with Next and taps');
+    assert.deepEqual(
+      await b.evaluate(
+        (k) =>
+          [...document.querySelectorAll(k)].map(
+            (e) => `${e.getAttribute('aria-label')} ${e.getAttribute('aria-pressed')}`,
+          ),
+        listView.row(2, 'choice'),
+      ),
+      ['Crop 3: apple true', 'Crop 3: banana false'],
+      'the taps are named for their crop, and the kind pressed',
+    );
+    // A and B are kinds of their own to the program: the field says what
+    // apple and banana are, and the cost is shown.
+    for (const [letter, hint] of /** @type {[string, RegExp][]} */ ([
+      ['A', /^Kind: A is another kind, not apple: apple is a\.$/],
+      ['B', /^Kind: B is another kind, not banana: banana is b\.$/],
+    ])) {
+      await listView.retype(listView.row(1, 'kind'), letter);
+      list.crops[1][1] = letter;
+      await listView.showsList(list, `with crop 2's kind ${letter}`);
+      const said = await listView.fieldSays(listView.row(1, 'kind'));
+      assert.match(said.replace(/^other \([AB]\) /, ''), hint, `the hint for ${letter}`);
+      assert.equal(await listView.invalid(listView.row(1, 'kind')), 'false', `${letter} is a kind`);
+    }
+  });
+
+  it('the crop list: after Clear, Undo, Remove, Duplicate and Move the keyboard is on a button or the list, never in a field', async () => {
+    await listView.catchDownloads();
+    const list = {
+      pre: '1',
+      prepre: '2',
+      crops: [
+        [10, 'a'],
+        [20, 'b'],
+        [30, 'c'],
+      ],
+    };
+    await listView.typeList(list);
+    await listView.showsList(list, 'as typed');
+    // The crop focused first (none in a cleared list), then the button; at
+    // the list's end, Move down leaves the keyboard on Move up.
+    for (const [at, button, on] of [
+      [1, '#remove-crop', 'remove-crop'],
+      [1, '#undo-list', 'crops'],
+      [1, '#duplicate-crop', 'duplicate-crop'],
+      [1, '#move-down', 'move-down'],
+      [2, '#move-down', 'move-up'],
+      [2, '#undo-list', 'crops'],
+      [1, '#clear-list', 'clear-list'],
+      [null, '#undo-list', 'crops'],
+    ]) {
+      if (at !== null) {
+        await listView.focusField(listView.row(at, 'size'));
+      }
+      await listView.waitForStill();
+      await b.click(button);
+      await b.waitFor((id) => document.activeElement?.id === id, on, 5_000).catch(() => {});
+      assert.equal(await listView.typingIn(), false, `the keyboard in a field after ${button}`);
+      assert.equal(await listView.focusedField(), on, `the keyboard after ${button}`);
+    }
+    await listView.showsList(
+      {
+        ...list,
+        crops: [
+          [10, 'a'],
+          [20, 'b'],
+          [20, 'b'],
+          [30, 'c'],
+        ],
+      },
+      'after Undo of the Clear',
+    );
+  });
+
+  it('the crop list: Go to crop brings crop N of a long list into view with the keyboard in its size', async () => {
+    await freshWithShortSpace();
+    await listView.toList();
+    await listView.catchDownloads();
+    const list = { pre: '1', prepre: '1', crops: Array.from({ length: 1000 }, (_, i) => [i, 'ab'[i % 2]]) };
+    const path = join(scratch, 'go-to.txt');
+    writeFileSync(path, listText(list));
+    await listView.openFile(path);
+    await listView.waitForCost(costOf(list));
+    const inView = (i) =>
+      b.evaluate(
+        (k) => {
+          const box = document.getElementById('crops').getBoundingClientRect();
+          const { top, bottom } = document.querySelector(k).getBoundingClientRect();
+          return top >= box.top - 1 && bottom <= box.bottom + 1;
+        },
+        listView.row(i, 'size'),
+      );
+    for (const [n, go] of /** @type {[number, string][]} */ ([
+      [750, 'Enter'],
+      [3, '#go-crop'],
+      [1000, 'Enter'],
+      [501, '#go-crop'],
+    ])) {
+      await listView.retype('#go-to-crop', String(n));
+      await (go === 'Enter' ? b.press('Enter') : b.click(go));
+      assert.equal(await listView.focusedField(), `${n - 1} size`, `the keyboard after Go to crop ${n}`);
+      assert.ok(await inView(n - 1), `crop ${n} is in view`);
+      assert.equal(
+        await listView.text('#remove-crop'),
+        `Remove crop ${n.toLocaleString('en')}`,
+        'the row buttons act on it',
+      );
+      await b.type(String(n * 7));
+      list.crops[n - 1][0] = n * 7;
+    }
+    await listView.showsList(list, 'after sizes typed at crops gone to');
+    for (const typed of ['1001', '0', 'x']) {
+      await listView.retype('#go-to-crop', typed);
+      await b.press('Enter');
+      assert.match(await listView.said(), new RegExp(`^There is no crop ${typed}: the crops are 1 to 1,000\\.$`));
+      assert.equal(await listView.focusedField(), 'go-to-crop', `the keyboard stays in Go to crop after ${typed}`);
+    }
+  });
+});
