@@ -11,6 +11,7 @@ import { ListRows } from './list-rows.js';
 import { ListStore } from './list-store.js';
 import { ProgramWorkers } from '../program/program-workers.js';
 import { CHART_NETS, TariffChart, chartNets } from './tariff-chart.js';
+import { bandBeside, bandOrdinal, netRange } from './tariff-bands.js';
 
 // The list shown while none is kept (a first visit): the README's session,
 // a list to correct rather than an empty one, said to be an example. Edits
@@ -607,12 +608,8 @@ export class CropList {
     }
     const e = explained;
     this.explainedCost = e.cost;
-    const range = [`below ${e.to}`, `from ${e.from} to ${e.to}`, `above ${e.from}, up to ${e.to}`, `above ${e.from}`][
-      e.band - 1
-    ];
-    // NaN is in the last band's formula, where it stays NaN, not above 20.
-    this.bandShown.textContent =
-      e.net === 'nan' ? 'no band: the net amount is not a number' : `band ${e.band} of 4: net ${range}`;
+    const range = netRange(e);
+    this.bandShown.textContent = bandBeside(e);
     const held = e.netHeld === e.net ? '' : ` (held as ${e.netHeld})`;
     const comes = {
       whole: `whole part ${e.cost}`,
@@ -623,7 +620,7 @@ export class CropList {
     const rule =
       e.net === 'nan'
         ? `The net amount is not a number (the rain values are infinite, of opposite signs): ${comes}.`
-        : `Net ${e.net}${held} is ${range}, the tariff's ${['first', 'second', 'third', 'fourth'][e.band - 1]} band: ` +
+        : `Net ${e.net}${held} is ${range}, the tariff's ${bandOrdinal(e.band)} band: ` +
           `${e.rule} = ${e.value}, ${comes}.`;
     const line = (className, text) => {
       const made = this.document.createElement('p');

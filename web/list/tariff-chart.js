@@ -8,6 +8,8 @@
 // the tariff is a straight line within each band, and, on a chart around a
 // net amount far beyond them, at even steps between, where the cost may
 // reach the int32 limits and stay there.
+import { bandCaption, noBandCaption } from './tariff-bands.js';
+
 export const CHART_NETS = [-5, 5, 15, 20, 30];
 const EDGES = CHART_NETS.slice(1, -1);
 const STEPS = 8;
@@ -21,7 +23,6 @@ const BOTTOM = 32;
 // about 320 px wide, so they show at 13 px or so. A digit is at most this
 // wide at that size.
 const DIGIT = 8;
-const ORDINALS = ['first', 'second', 'third', 'fourth'];
 const ABOUT = "The tariff: the cost against the net amount (the crops' total less the rain average).";
 
 const element = (name, attributes, text) => {
@@ -146,20 +147,13 @@ export class TariffChart {
     }
     const { costs, nets } = this;
     if (explained?.net === 'nan') {
-      this.caption.textContent = `cost=${cost}: the net amount is not a number, in none of the tariff's bands.`;
+      this.caption.textContent = noBandCaption(cost);
     } else if (this.edgeCosts) {
       const edges = this.edgeCosts;
       // The explanation's band, where there is one: a cost where two bands
       // meet (50 at net 15) is in the range of both.
-      const band = explained ? explained.band - 1 : edges.filter((edge) => cost >= edge).length;
-      const range =
-        band === 0
-          ? `below ${edges[0]}`
-          : band === edges.length
-            ? `${edges.at(-1)} and above`
-            : `from ${edges[band - 1]} to ${edges[band]}`;
-      this.caption.textContent =
-        `cost=${cost} is in the ${ORDINALS[band]} of the tariff's four bands, ` + `which gives costs ${range}.`;
+      const band = explained ? explained.band : edges.filter((edge) => cost >= edge).length + 1;
+      this.caption.textContent = bandCaption(cost, band, edges);
     }
     let net = null;
     const at = explained ? Number(explained.netHeld) : NaN;
