@@ -4,14 +4,15 @@
 // page works out nothing of it. A field whose text the program would not
 // read as the person means it keeps the text, says why, and the cost waits
 // for it.
-import { CostBar, CostSaid } from './cost-bar.js';
+import { CostBar } from './cost-bar.js';
+import { CostLine } from './cost-line.js';
 import { EditedList, placeAfter } from './edited-list.js';
 import { rainHint, rainProblem } from '../program/list-input.js';
 import { ListRows } from './list-rows.js';
 import { ListStore } from './list-store.js';
 import { ProgramWorkers } from '../program/program-workers.js';
 import { CHART_NETS, TariffChart, chartNets } from './tariff-chart.js';
-import { bandBeside, bandOrdinal, netRange } from './tariff-bands.js';
+import { bandOrdinal, netRange } from './tariff-bands.js';
 
 // The list shown while none is kept (a first visit): the README's session,
 // a list to correct rather than an empty one, said to be an example. Edits
@@ -42,8 +43,6 @@ export class CropList {
     const get = (id) => document.getElementById(id);
     this.pre = get('pre');
     this.prepre = get('prepre');
-    this.costOutput = get('list-cost');
-    this.bandShown = get('cost-band');
     this.explainedShown = get('cost-explained');
     this.status = get('list-status');
     this.offer = get('list-offer');
@@ -65,7 +64,7 @@ export class CropList {
     this.goField = get('go-to-crop');
     this.chart = new TariffChart(get('tariff-chart'), get('band'));
     this.costBar = new CostBar(document, get('cost-bar'));
-    this.costSaid = new CostSaid(this.costOutput, get('cost-said'));
+    this.costLine = new CostLine(get('list-cost'), get('cost-band'), get('cost-said'));
     this.store = new ListStore({
       edited: (edits) => this.othersEdited(edits),
       replaced: () => this.reread(CHANGED_ELSEWHERE),
@@ -218,7 +217,7 @@ export class CropList {
   // replaced whole, with no edit since.
   async read() {
     this.loading = true;
-    this.costOutput.textContent = 'cost: reading the list kept in this browser…';
+    this.costLine.show({ kind: 'reading' });
     this.render();
     let replacement = false;
     try {
@@ -367,7 +366,7 @@ export class CropList {
   }
 
   failed(message) {
-    this.costOutput.textContent = 'No cost: the program could not be loaded.';
+    this.costLine.show({ kind: 'none' });
     this.explain(null, 'no cost');
     this.say(message);
   }
@@ -507,11 +506,7 @@ export class CropList {
     const waiting = this.list.waitingFor();
     if (waiting) {
       this.stale = false;
-      this.costOutput.textContent = `cost: waiting for ${waiting}`;
-      // Nothing is being worked out now: no old cost is shown, faded or busy.
-      this.costOutput.removeAttribute('aria-busy');
-      this.costOutput.classList.remove('working');
-      this.costOutput.classList.add('waiting');
+      this.costLine.show({ kind: 'waiting', field: waiting });
       this.chart.mark(null);
       this.explain(null, 'waiting');
       return;
@@ -519,14 +514,7 @@ export class CropList {
     if (!this.started) {
       return;
     }
-    // Until the program answers, the cost shown is an old list's: it says
-    // so, in its words as well as by aria-busy.
-    this.costOutput.setAttribute('aria-busy', 'true');
-    this.costOutput.classList.add('working');
-    const before = /^cost=-?\d+/.exec(this.costOutput.textContent);
-    this.costOutput.textContent = before
-      ? `${before[0]} (before the last change: working out the new cost…)`
-      : 'cost: working it out…';
+    this.costLine.show({ kind: 'working' });
     this.explain(null, 'working');
     if (this.workers.busy) {
       this.stale = true;
@@ -544,9 +532,7 @@ export class CropList {
       { type: 'cost', list },
       ({ cost, failed, explained, unexplained }) => {
         if (failed) {
-          this.costOutput.removeAttribute('aria-busy');
-          this.costOutput.classList.remove('working');
-          this.costOutput.textContent = `No cost: the program failed (${failed}).`;
+          this.costLine.show({ kind: 'failed', why: failed });
           this.chart.mark(null);
           this.explain(null, 'no cost');
           return;
@@ -554,9 +540,7 @@ export class CropList {
         if (this.stale || this.list.waitingFor()) {
           return;
         }
-        this.costOutput.removeAttribute('aria-busy');
-        this.costOutput.classList.remove('waiting', 'working');
-        this.costOutput.textContent = `cost=${cost}`;
+        this.costLine.show({ kind: 'cost', cost, explained });
         this.explain(explained, this.noExplainer ?? unexplained);
         this.chart.mark(cost, explained);
         // The chart around this list's net amount, if it is not drawn there.
@@ -580,7 +564,6 @@ export class CropList {
       shown.removeAttribute('aria-busy');
       shown.classList.remove('working', 'failed');
       shown.textContent = 'Why this is the cost: coming in a moment.';
-      this.bandShown.textContent = '';
       return;
     }
     shown.classList.toggle('working', state === 'working');
@@ -596,20 +579,17 @@ export class CropList {
       } else {
         shown.textContent = '';
       }
-      this.bandShown.textContent = '';
       return;
     }
     shown.removeAttribute('aria-busy');
     this.explainedCost = undefined;
     if (!explained) {
-      this.bandShown.textContent = '';
       shown.textContent = state === 'waiting' || state === 'no cost' || !state ? '' : `No explanation: ${state}.`;
       return;
     }
     const e = explained;
     this.explainedCost = e.cost;
     const range = netRange(e);
-    this.bandShown.textContent = bandBeside(e);
     const held = e.netHeld === e.net ? '' : ` (held as ${e.netHeld})`;
     const comes = {
       whole: `whole part ${e.cost}`,
