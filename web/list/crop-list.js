@@ -5,6 +5,7 @@
 // read as the person means it keeps the text, says why, and the cost waits
 // for it.
 import { CostBar } from './cost-bar.js';
+import { CostExplanation } from './cost-explanation.js';
 import { CostLine } from './cost-line.js';
 import { EditedList, placeAfter } from './edited-list.js';
 import { rainHint, rainProblem } from '../program/list-input.js';
@@ -12,7 +13,6 @@ import { ListRows } from './list-rows.js';
 import { ListStore } from './list-store.js';
 import { ProgramWorkers } from '../program/program-workers.js';
 import { CHART_NETS, TariffChart, chartNets } from './tariff-chart.js';
-import { bandOrdinal, netRange } from './tariff-bands.js';
 
 // The list shown while none is kept (a first visit): the README's session,
 // a list to correct rather than an empty one, said to be an example. Edits
@@ -43,7 +43,6 @@ export class CropList {
     const get = (id) => document.getElementById(id);
     this.pre = get('pre');
     this.prepre = get('prepre');
-    this.explainedShown = get('cost-explained');
     this.status = get('list-status');
     this.offer = get('list-offer');
     this.undoButton = get('undo-list');
@@ -65,6 +64,7 @@ export class CropList {
     this.chart = new TariffChart(get('tariff-chart'), get('band'));
     this.costBar = new CostBar(document, get('cost-bar'));
     this.costLine = new CostLine(get('list-cost'), get('cost-band'), get('cost-said'));
+    this.explanation = new CostExplanation(document, get('cost-explained'));
     this.store = new ListStore({
       edited: (edits) => this.othersEdited(edits),
       replaced: () => this.reread(CHANGED_ELSEWHERE),
@@ -367,7 +367,7 @@ export class CropList {
 
   failed(message) {
     this.costLine.show({ kind: 'none' });
-    this.explain(null, 'no cost');
+    this.explanation.show({ kind: 'none' });
     this.say(message);
   }
 
@@ -508,14 +508,14 @@ export class CropList {
       this.stale = false;
       this.costLine.show({ kind: 'waiting', field: waiting });
       this.chart.mark(null);
-      this.explain(null, 'waiting');
+      this.explanation.show({ kind: 'waiting' });
       return;
     }
     if (!this.started) {
       return;
     }
     this.costLine.show({ kind: 'working' });
-    this.explain(null, 'working');
+    this.explanation.show({ kind: 'working' });
     if (this.workers.busy) {
       this.stale = true;
       return;
@@ -534,14 +534,14 @@ export class CropList {
         if (failed) {
           this.costLine.show({ kind: 'failed', why: failed });
           this.chart.mark(null);
-          this.explain(null, 'no cost');
+          this.explanation.show({ kind: 'none' });
           return;
         }
         if (this.stale || this.list.waitingFor()) {
           return;
         }
         this.costLine.show({ kind: 'cost', cost, explained });
-        this.explain(explained, this.noExplainer ?? unexplained);
+        this.explanation.show(this.explained(explained, this.noExplainer ?? unexplained));
         this.chart.mark(cost, explained);
         // The chart around this list's net amount, if it is not drawn there.
         const nets = chartNets(Number(explained?.netHeld));
@@ -553,68 +553,17 @@ export class CropList {
     );
   }
 
-  // Why the list costs what it shows, in words around cost-explained.wasm's
-  // figures; without them, only why there are none: an older list's are
-  // never left showing as this one's. `state` is 'waiting', 'working' (the
-  // figures shown are the list's before its last change, and say so), 'no
-  // cost', or why the explanation failed.
-  explain(explained, state) {
-    const shown = this.explainedShown;
-    if (!explained && state === EXPLANATION_COMING) {
-      shown.removeAttribute('aria-busy');
-      shown.classList.remove('working', 'failed');
-      shown.textContent = 'Why this is the cost: coming in a moment.';
-      return;
+  // What the explanation shows of a cost's answer: its figures, else why
+  // there are none.
+  /** @returns {import('./cost-explanation.js').ExplanationState} */
+  explained(explained, unexplained) {
+    if (explained) {
+      return { kind: 'explained', explained };
     }
-    shown.classList.toggle('working', state === 'working');
-    shown.classList.toggle(
-      'failed',
-      Boolean(!explained && state && !['waiting', 'working', 'no cost'].includes(state)),
-    );
-    if (state === 'working') {
-      shown.setAttribute('aria-busy', 'true');
-      const heading = shown.querySelector('.explained-head');
-      if (heading && this.explainedCost !== undefined) {
-        heading.textContent = `Why the list before the last change cost ${this.explainedCost} (working out the new one…):`;
-      } else {
-        shown.textContent = '';
-      }
-      return;
+    if (unexplained === EXPLANATION_COMING) {
+      return { kind: 'coming' };
     }
-    shown.removeAttribute('aria-busy');
-    this.explainedCost = undefined;
-    if (!explained) {
-      shown.textContent = state === 'waiting' || state === 'no cost' || !state ? '' : `No explanation: ${state}.`;
-      return;
-    }
-    const e = explained;
-    this.explainedCost = e.cost;
-    const range = netRange(e);
-    const held = e.netHeld === e.net ? '' : ` (held as ${e.netHeld})`;
-    const comes = {
-      whole: `whole part ${e.cost}`,
-      above: `beyond the largest cost there is: cost=${e.cost}`,
-      below: `beyond the smallest cost there is: cost=${e.cost}`,
-      nan: `not a number, which costs ${e.cost}`,
-    }[e.whole];
-    const rule =
-      e.net === 'nan'
-        ? `The net amount is not a number (the rain values are infinite, of opposite signs): ${comes}.`
-        : `Net ${e.net}${held} is ${range}, the tariff's ${bandOrdinal(e.band)} band: ` +
-          `${e.rule} = ${e.value}, ${comes}.`;
-    const line = (className, text) => {
-      const made = this.document.createElement('p');
-      made.className = className;
-      made.textContent = text;
-      return made;
-    };
-    shown.replaceChildren(
-      line('explained-head', `Why cost=${e.cost}:`),
-      line('explained-figure', `The crops' total value: ${e.total}.`),
-      line('explained-figure', `The rain average: ${e.average}.`),
-      line('explained-figure', `The net amount, the total less the average: ${e.net}.`),
-      line('explained-rule', rule),
-    );
+    return unexplained ? { kind: 'failed', why: unexplained } : { kind: 'none' };
   }
 
   setSize(i, text) {
