@@ -9,6 +9,7 @@ import { CostExplanation } from './cost-explanation.js';
 import { CostLine } from './cost-line.js';
 import { EditedList, placeAfter } from './edited-list.js';
 import { rainHint, rainProblem } from '../program/list-input.js';
+import { ListNotice } from './list-notice.js';
 import { ListRows } from './list-rows.js';
 import { ListStore } from './list-store.js';
 import { ProgramWorkers } from '../program/program-workers.js';
@@ -43,10 +44,6 @@ export class CropList {
     const get = (id) => document.getElementById(id);
     this.pre = get('pre');
     this.prepre = get('prepre');
-    this.status = get('list-status');
-    this.offer = get('list-offer');
-    this.undoButton = get('undo-list');
-    this.consoleButton = get('run-in-console');
     this.countShown = get('crops-count');
     this.buttons = {
       add: get('add-crop'),
@@ -65,6 +62,10 @@ export class CropList {
     this.costBar = new CostBar(document, get('cost-bar'));
     this.costLine = new CostLine(get('list-cost'), get('cost-band'), get('cost-said'));
     this.explanation = new CostExplanation(document, get('cost-explained'));
+    this.notice = new ListNotice(document, {
+      onUndo: () => this.undoLast(),
+      onRunInConsole: (file) => this.runInConsole(file),
+    });
     this.store = new ListStore({
       edited: (edits) => this.othersEdited(edits),
       replaced: () => this.reread(CHANGED_ELSEWHERE),
@@ -124,15 +125,6 @@ export class CropList {
     });
     b.download.addEventListener('click', () => this.download());
     b.share.addEventListener('click', () => this.share());
-    this.undoButton.addEventListener('click', () => this.undoLast());
-    this.consoleButton.addEventListener('click', () => {
-      const file = this.refused;
-      this.offer.hidden = true;
-      this.refused = null;
-      if (file) {
-        this.runInConsole(file);
-      }
-    });
     this.fileInput.addEventListener('change', () => {
       if (this.fileInput.files.length > 0) {
         this.open(this.fileInput.files[0]);
@@ -205,9 +197,7 @@ export class CropList {
       // person's first edit is the last change, which Undo must not take.
       this.undo = { stored: true, current: -1, lasting: false };
       this.say('The list before it was last replaced (by a file, Clear or Undo) is kept.');
-      this.offer.hidden = false;
-      this.undoButton.hidden = false;
-      this.consoleButton.hidden = true;
+      this.notice.offerUndo();
     }
     this.settled = true;
     this.openHanded();
@@ -233,8 +223,7 @@ export class CropList {
         this.say(EXAMPLE_NOTE);
       }
     } catch (error) {
-      this.storageWarning = `The list kept in this browser could not be read (${why(error)}); changes are not kept.`;
-      this.say(this.said);
+      this.notice.warnStorage(`The list kept in this browser could not be read (${why(error)}); changes are not kept.`);
       this.broken = true;
     }
     this.loading = false;
@@ -249,7 +238,7 @@ export class CropList {
       return;
     }
     this.undo = null;
-    this.offer.hidden = true;
+    this.notice.hideOffer();
     await this.read();
     this.say(said);
     this.openHanded();
@@ -262,9 +251,7 @@ export class CropList {
     if (this.loading) {
       return;
     }
-    if (this.said === EXAMPLE_NOTE) {
-      this.say('');
-    }
+    this.notice.withdraw(EXAMPLE_NOTE);
     const was = this.current;
     for (const edit of edits) {
       if (this.list.apply(edit)) {
@@ -305,8 +292,9 @@ export class CropList {
 
   cannotKeep(error) {
     this.broken = true;
-    this.storageWarning = `The list could not be kept in this browser (${why(error)}); it lasts while the page is open.`;
-    this.say(this.said);
+    this.notice.warnStorage(
+      `The list could not be kept in this browser (${why(error)}); it lasts while the page is open.`,
+    );
   }
 
   // The program: the costs can be worked out. Their explanation waits for
@@ -393,9 +381,7 @@ export class CropList {
     if (!this.lost) {
       return;
     }
-    if (this.said === this.lost) {
-      this.say('');
-    }
+    this.notice.withdraw(this.lost);
     this.lost = null;
     if (!this.chart.costs) {
       this.askTariff(this.chartAsked);
@@ -424,10 +410,8 @@ export class CropList {
     }
   }
 
-  // A storage warning stays said until the page is opened again.
   say(message) {
-    this.said = message;
-    this.status.textContent = [message, this.storageWarning].filter(Boolean).join(' ');
+    this.notice.say(message);
   }
 
   // `outside`: the list changed other than through the field being typed in
@@ -483,14 +467,12 @@ export class CropList {
   // Something changed: shown, kept, and the cost asked for again.
   changed({ outside = false } = {}) {
     // The example changed is the person's list.
-    if (this.said === EXAMPLE_NOTE) {
-      this.say('');
-    }
+    this.notice.withdraw(EXAMPLE_NOTE);
     this.undo = this.undo?.lasting ? this.undo : null;
     if (this.undo) {
       this.undo.lasting = false;
-    } else if (!this.refused) {
-      this.offer.hidden = true;
+    } else if (!this.notice.refused) {
+      this.notice.hideOffer();
     }
     this.render({ outside });
     this.update();
@@ -657,10 +639,8 @@ export class CropList {
   undoable(said) {
     this.undo = { list: this.list.copy(), current: this.current, lasting: true };
     this.say(said);
-    this.offer.hidden = false;
-    this.undoButton.hidden = false;
-    this.consoleButton.hidden = true;
-    this.refused = null;
+    this.notice.offerUndo();
+    this.notice.dropRefused();
   }
 
   remove(i) {
@@ -714,9 +694,7 @@ export class CropList {
     this.current = -1;
     this.rows.box.scrollTop = 0;
     this.say(said);
-    this.offer.hidden = false;
-    this.undoButton.hidden = false;
-    this.consoleButton.hidden = true;
+    this.notice.offerUndo();
     this.changed({ outside: true });
   }
 
@@ -741,7 +719,7 @@ export class CropList {
     if (undo.stored) {
       const kept = await this.store.undoable().catch(() => null);
       if (!kept) {
-        this.offer.hidden = true;
+        this.notice.hideOffer();
         this.say("The list before could not be read from this browser's storage.");
         return;
       }
@@ -750,7 +728,7 @@ export class CropList {
     this.keepReplaced(undo.list, this.list);
     this.list = undo.list;
     this.current = undo.current;
-    this.offer.hidden = true;
+    this.notice.hideOffer();
     this.say('The list is back as it was.');
     this.changed({ outside: true });
     // The Undo button is gone with the offer: the keyboard goes to the
@@ -794,15 +772,11 @@ export class CropList {
         return;
       }
       const shown = problem.text ? `: "${problem.text}"` : '';
-      this.refused = file;
       this.say(
         `${file.name}${more} is not a plain list at line ${problem.line}${shown}: ${problem.why}. ` +
           'The console runs it as the program reads it.',
       );
-      this.offer.hidden = false;
-      this.undoButton.hidden = true;
-      this.consoleButton.hidden = false;
-      this.consoleButton.focus();
+      this.notice.offerConsole(file);
     });
   }
 
