@@ -37,15 +37,70 @@ const crops = (n) => `${amount(n)} crop${n === 1 ? '' : 's'}`;
 const firstOf = (count, how) =>
   count > 1 ? ` (the first of the ${amount(count)} files ${how}: a list is one file)` : '';
 
+// The kept list's life cycle. Until it is read ('reading', and 'rereading'
+// when another tab replaced it), the view takes no edit and writes
+// nothing: an edit then would be to an empty list, and its save would write
+// over the kept one. Once first read, Undo of a replacement made before a
+// reload is restored ('settling'), and a file handed to the app waits for
+// it; a reread may begin meanwhile, and outlast it.
+const LIST_PHASES = {
+  // A read begins.
+  read: { reading: 'reading', settling: 'reading', settled: 'rereading', rereading: 'rereading' },
+  // A read ends.
+  readDone: { reading: 'settling', settling: 'settling', settled: 'settled', rereading: 'settled' },
+  // Undo from before the reload is restored, or not.
+  settle: { reading: 'rereading', settling: 'settled', settled: 'settled', rereading: 'rereading' },
+};
+// The program's start: it needs its module and the view shown once (a
+// page that only uses the console starts no list worker), in either order.
+const PROGRAM_PHASES = {
+  loaded: { waiting: 'loaded', shown: 'started', loaded: 'loaded', started: 'started' },
+  shown: { waiting: 'shown', shown: 'shown', loaded: 'started', started: 'started' },
+};
+
 export class CropList {
+  // Each is set, and said, in the constructor.
+  #document;
+  #runInConsole;
+  #pre;
+  #prepre;
+  #countShown;
+  #buttons;
+  #fileInput;
+  #goForm;
+  #goField;
+  #chart;
+  #costLine;
+  #explanation;
+  #notice;
+  #store;
+  #list;
+  #listPhase;
+  #programPhase;
+  #lost;
+  #broken;
+  #making;
+  #handed;
+  #current;
+  #undo;
+  #requests;
+  #answers;
+  #stale;
+  #chartAsked;
+  #noExplainer;
+  #workers;
+  #rows;
+
   constructor(document, { runInConsole }) {
-    this.document = document;
-    this.runInConsole = runInConsole;
+    this.#document = document;
+    // Opens the console view on a file the list cannot read.
+    this.#runInConsole = runInConsole;
     const get = (id) => document.getElementById(id);
-    this.pre = get('pre');
-    this.prepre = get('prepre');
-    this.countShown = get('crops-count');
-    this.buttons = {
+    // The rain fields, the crop count, and the buttons, which render() shows.
+    this.#pre = get('pre');
+    this.#prepre = get('prepre');
+    this.#countShown = get('crops-count');
+    this.#buttons = {
       add: get('add-crop'),
       duplicate: get('duplicate-crop'),
       up: get('move-up'),
@@ -55,38 +110,63 @@ export class CropList {
       share: get('share-list'),
       clear: get('clear-list'),
     };
-    this.fileInput = get('open-list');
-    this.goForm = get('go-form');
-    this.goField = get('go-to-crop');
-    this.chart = new TariffChart(get('tariff-chart'), get('band'));
-    this.costBar = new CostBar(document, get('cost-bar'));
-    this.costLine = new CostLine(get('list-cost'), get('cost-band'), get('cost-said'));
-    this.explanation = new CostExplanation(document, get('cost-explained'));
-    this.notice = new ListNotice(document, {
+    // Open a file…, and Go to crop.
+    this.#fileInput = get('open-list');
+    this.#goForm = get('go-form');
+    this.#goField = get('go-to-crop');
+    // The components, each the one writer of its part of the view. The
+    // cost bar keeps itself placed: nothing is asked of it.
+    this.#chart = new TariffChart(get('tariff-chart'), get('band'));
+    new CostBar(document, get('cost-bar'));
+    this.#costLine = new CostLine(get('list-cost'), get('cost-band'), get('cost-said'));
+    this.#explanation = new CostExplanation(document, get('cost-explained'));
+    this.#notice = new ListNotice(document, {
       onUndo: () => this.undoLast(),
-      onRunInConsole: (file) => this.runInConsole(file),
+      onRunInConsole: (file) => this.#runInConsole(file),
     });
-    this.store = new ListStore({
+    // The list kept in this browser, and other tabs' changes to it.
+    this.#store = new ListStore({
       edited: (edits) => this.othersEdited(edits),
       replaced: () => this.reread(CHANGED_ELSEWHERE),
     });
-    this.list = new EditedList();
-    // Until the kept list is read, the view takes no edit and writes
-    // nothing: an edit then would be to an empty list, and its save would
-    // write over the kept one.
-    this.loading = true;
+    // The list as shown and edited.
+    this.#list = new EditedList();
+    // Where the view is in its life cycle (see LIST_PHASES and
+    // PROGRAM_PHASES): the kept list read, the program started.
+    this.#listPhase = 'reading';
+    this.#programPhase = 'waiting';
+    // Why the worker failed, while its replacement has not said it runs.
+    this.#lost = null;
+    // The storage refused: the list is no longer kept.
+    this.#broken = false;
+    // The download or share being made ('download', 'share'), if any.
+    this.#making = null;
+    // A file handed to the app, waiting for the view to open it.
+    this.#handed = null;
     // The crop the row buttons act on: the one last focused.
-    this.current = -1;
-    this.undo = null;
-    this.requests = 0;
-    this.stale = false;
-    this.answers = new Map();
-    this.workers = new ProgramWorkers({
+    this.#current = -1;
+    // What Undo brings back: a list, or the one kept (stored), and whether
+    // the next change still leaves it offered (lasting).
+    this.#undo = null;
+    // The worker's requests: the last one's number, and what to do with
+    // each answer awaited.
+    this.#requests = 0;
+    this.#answers = new Map();
+    // An edit came while a cost was being worked out: asked again once it is in.
+    this.#stale = false;
+    // The net amounts of the chart last asked for, the first its bands.
+    this.#chartAsked = CHART_NETS;
+    // Why the cost comes without its explanation, if it does: still
+    // coming, or why it could not be loaded.
+    this.#noExplainer = null;
+    // The program's worker, with its spare.
+    this.#workers = new ProgramWorkers({
       heard: (data) => this.heard(data),
       ready: () => this.workerRuns(),
       failed: (why) => this.workerFailed(why),
     });
-    this.rows = new ListRows(document, get('crops'), {
+    // The crops' rows.
+    this.#rows = new ListRows(document, get('crops'), {
       size: (i, text) => this.setSize(i, text),
       kind: (i, value) => this.setKind(i, value),
       focus: (i) => this.select(i),
@@ -98,40 +178,40 @@ export class CropList {
 
   listen() {
     for (const [field, key] of [
-      [this.pre, 'pre'],
-      [this.prepre, 'prepre'],
+      [this.#pre, 'pre'],
+      [this.#prepre, 'prepre'],
     ]) {
       field.addEventListener('input', () => {
-        if (this.loading) {
-          field.value = this.list[key];
+        if (this.#loading) {
+          field.value = this.#list[key];
           return;
         }
         this.edit([key, field.value]);
         this.changed();
       });
     }
-    const b = this.buttons;
+    const b = this.#buttons;
     b.add.addEventListener('click', () =>
-      this.add(this.current >= 0 && this.current < this.list.count ? this.current + 1 : this.list.count),
+      this.add(this.#current >= 0 && this.#current < this.#list.count ? this.#current + 1 : this.#list.count),
     );
-    b.duplicate.addEventListener('click', () => this.duplicate(this.current));
-    b.up.addEventListener('click', () => this.move(this.current, -1));
-    b.down.addEventListener('click', () => this.move(this.current, 1));
-    b.remove.addEventListener('click', () => this.remove(this.current));
+    b.duplicate.addEventListener('click', () => this.duplicate(this.#current));
+    b.up.addEventListener('click', () => this.move(this.#current, -1));
+    b.down.addEventListener('click', () => this.move(this.#current, 1));
+    b.remove.addEventListener('click', () => this.remove(this.#current));
     b.clear.addEventListener('click', () => this.clear());
-    this.goForm.addEventListener('submit', (event) => {
+    this.#goForm.addEventListener('submit', (event) => {
       event.preventDefault();
-      this.goTo(this.goField.value);
+      this.goTo(this.#goField.value);
     });
     b.download.addEventListener('click', () => this.download());
     b.share.addEventListener('click', () => this.share());
-    this.fileInput.addEventListener('change', () => {
-      if (this.fileInput.files.length > 0) {
-        this.open(this.fileInput.files[0]);
+    this.#fileInput.addEventListener('change', () => {
+      if (this.#fileInput.files.length > 0) {
+        this.open(this.#fileInput.files[0]);
       }
-      this.fileInput.value = '';
+      this.#fileInput.value = '';
     });
-    const view = this.document.getElementById('list-view');
+    const view = this.#document.getElementById('list-view');
     const hasFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files');
     view.addEventListener('dragover', (event) => {
       if (hasFiles(event)) {
@@ -147,13 +227,13 @@ export class CropList {
     });
     // A phone may drop a hidden page without a word: a change not yet
     // kept is kept first.
-    this.document.addEventListener('visibilitychange', () => {
-      if (this.document.visibilityState === 'hidden') {
-        this.store.flush();
+    this.#document.addEventListener('visibilitychange', () => {
+      if (this.#document.visibilityState === 'hidden') {
+        this.#store.flush();
       }
     });
     addEventListener('pagehide', (event) => {
-      this.store.leave();
+      this.#store.leave();
       // A page kept in the back-forward cache is frozen with its workers,
       // and a frozen worker never collects the program instances it ran
       // (each holds a reservation of WebAssembly memory): a few such pages
@@ -162,24 +242,24 @@ export class CropList {
       // when the page is shown again.
       if (event.persisted) {
         // A download or share being made goes with them.
-        if (this.making) {
-          this.say(`The ${this.making} being made was stopped when the page was left: ${this.making} again.`);
-          this.making = null;
+        if (this.#making) {
+          this.say(`The ${this.#making} being made was stopped when the page was left: ${this.#making} again.`);
+          this.#making = null;
         }
-        this.workers.release();
-        this.answers.clear();
-        this.stale = false;
+        this.#workers.release();
+        this.#answers.clear();
+        this.#stale = false;
       }
     });
     addEventListener('pageshow', (event) => {
       // What other tabs kept while the page was frozen, before the next
       // edit is taken: an edit to the list as it was left would be dropped.
-      if (event.persisted && this.store.resume() && !this.loading) {
+      if (event.persisted && this.#store.resume() && !this.#loading) {
         this.say(CHANGED_ELSEWHERE);
       }
-      if (event.persisted && this.started) {
-        this.workers.fresh();
-        if (!this.chart.costs) {
+      if (event.persisted && this.#started) {
+        this.#workers.fresh();
+        if (!this.#chart.costs) {
           this.askTariff();
         }
         this.update();
@@ -187,46 +267,57 @@ export class CropList {
     });
   }
 
+  // The kept list is being read: no edit is taken.
+  get #loading() {
+    return this.#listPhase === 'reading' || this.#listPhase === 'rereading';
+  }
+
+  get #started() {
+    return this.#programPhase === 'started';
+  }
+
   // The list kept in the browser, if any, then the program: the first cost.
   async start() {
     const replacement = await this.read();
     // Just after a file, Clear or Undo, Undo is offered again after a
     // reload or a crash: the list before it is kept.
-    if (replacement && !this.broken && (await this.store.undoable().catch(() => null))) {
+    if (replacement && !this.#broken && (await this.#store.undoable().catch(() => null))) {
       // Not lasting: no replacement follows here to spend it, and the
       // person's first edit is the last change, which Undo must not take.
-      this.undo = { stored: true, current: -1, lasting: false };
+      this.#undo = { stored: true, current: -1, lasting: false };
       this.say('The list before it was last replaced (by a file, Clear or Undo) is kept.');
-      this.notice.offerUndo();
+      this.#notice.offerUndo();
     }
-    this.settled = true;
+    this.#listPhase = LIST_PHASES.settle[this.#listPhase];
     this.openHanded();
   }
 
   // The list as kept, with the edits made since: whether it is a list just
   // replaced whole, with no edit since.
   async read() {
-    this.loading = true;
-    this.costLine.show({ kind: 'reading' });
+    this.#listPhase = LIST_PHASES.read[this.#listPhase];
+    this.#costLine.show({ kind: 'reading' });
     this.render();
     let replacement = false;
     try {
-      const { kept, edits } = await this.store.load();
+      const { kept, edits } = await this.#store.load();
       // Nothing kept: the example, and any edits made to it.
       const list = new EditedList(kept ?? example());
       for (const edit of edits) {
         list.apply(edit);
       }
-      this.list = list;
+      this.#list = list;
       replacement = kept?.from === null && edits.length === 0;
       if (kept === null && edits.length === 0) {
         this.say(EXAMPLE_NOTE);
       }
     } catch (error) {
-      this.notice.warnStorage(`The list kept in this browser could not be read (${why(error)}); changes are not kept.`);
-      this.broken = true;
+      this.#notice.warnStorage(
+        `The list kept in this browser could not be read (${why(error)}); changes are not kept.`,
+      );
+      this.#broken = true;
     }
-    this.loading = false;
+    this.#listPhase = LIST_PHASES.readDone[this.#listPhase];
     this.render({ outside: true });
     this.update();
     return replacement;
@@ -234,11 +325,11 @@ export class CropList {
 
   // Another tab replaced the list, or kept edits this one has not seen.
   async reread(said) {
-    if (this.loading) {
+    if (this.#loading) {
       return;
     }
-    this.undo = null;
-    this.notice.hideOffer();
+    this.#undo = null;
+    this.#notice.hideOffer();
     await this.read();
     this.say(said);
     this.openHanded();
@@ -248,30 +339,30 @@ export class CropList {
   // keyboard and row buttons act on moves with them: the same crop at its
   // new place, or none where it was removed, which is said.
   othersEdited(edits) {
-    if (this.loading) {
+    if (this.#loading) {
       return;
     }
-    this.notice.withdraw(EXAMPLE_NOTE);
-    const was = this.current;
+    this.#notice.withdraw(EXAMPLE_NOTE);
+    const was = this.#current;
     for (const edit of edits) {
-      if (this.list.apply(edit)) {
-        this.current = placeAfter(this.current, edit);
+      if (this.#list.apply(edit)) {
+        this.#current = placeAfter(this.#current, edit);
       }
     }
-    const active = this.document.activeElement;
-    const typing = active?.tagName === 'INPUT' && this.rows.box.contains(active) ? active : null;
+    const active = this.#document.activeElement;
+    const typing = active?.tagName === 'INPUT' && this.#rows.box.contains(active) ? active : null;
     this.render({ outside: true });
-    if (typing && this.current !== was) {
-      if (this.current >= 0) {
+    if (typing && this.#current !== was) {
+      if (this.#current >= 0) {
         // The keyboard in the same field of the same crop, where it was in it.
         const { selectionStart, selectionEnd } = typing;
-        this.rows.focus(this.current, typing.classList.contains('kind') ? '.kind' : '.size');
-        this.document.activeElement.setSelectionRange?.(selectionStart, selectionEnd);
+        this.#rows.focus(this.#current, typing.classList.contains('kind') ? '.kind' : '.size');
+        this.#document.activeElement.setSelectionRange?.(selectionStart, selectionEnd);
       } else {
-        this.rows.box.focus({ preventScroll: true });
+        this.#rows.box.focus({ preventScroll: true });
       }
     }
-    if (was >= 0 && this.current < 0) {
+    if (was >= 0 && this.#current < 0) {
       this.say(`Crop ${amount(was + 1)} was removed in another tab of this page.`);
     }
     this.update();
@@ -279,10 +370,10 @@ export class CropList {
 
   // An edit of this tab: made to the list and kept at once.
   edit(edit) {
-    this.list.apply(edit);
-    if (!this.broken) {
-      const { list } = this;
-      this.store.note(
+    this.#list.apply(edit);
+    if (!this.#broken) {
+      const list = this.#list;
+      this.#store.note(
         edit,
         () => list.kept(),
         (error) => this.cannotKeep(error),
@@ -291,8 +382,8 @@ export class CropList {
   }
 
   cannotKeep(error) {
-    this.broken = true;
-    this.notice.warnStorage(
+    this.#broken = true;
+    this.#notice.warnStorage(
       `The list could not be kept in this browser (${why(error)}); it lasts while the page is open.`,
     );
   }
@@ -300,27 +391,27 @@ export class CropList {
   // The program: the costs can be worked out. Their explanation waits for
   // its own module, and says it is coming.
   loaded(module) {
-    this.workers.module = module;
-    this.noExplainer = EXPLANATION_COMING;
-    this.begin();
+    this.#workers.module = module;
+    this.#noExplainer = EXPLANATION_COMING;
+    this.begin(PROGRAM_PHASES.loaded);
   }
 
   // The module that explains the cost, or why there is none: the cost shown
   // is asked again with its explanation.
   explainerLoaded(explainer) {
     if (explainer instanceof WebAssembly.Module) {
-      this.workers.setExplainer(explainer);
-      this.noExplainer = null;
+      this.#workers.setExplainer(explainer);
+      this.#noExplainer = null;
     } else {
-      this.noExplainer = `the explanation could not be loaded: ${explainer?.failed}`;
+      this.#noExplainer = `the explanation could not be loaded: ${explainer?.failed}`;
     }
-    if (!this.started || this.loading || this.list.waitingFor()) {
+    if (!this.#started || this.#loading || this.#list.waitingFor()) {
       return;
     }
     // An answer on its way is the list's without the explanation: the
     // cost is asked again once it is in.
-    if (this.workers.busy) {
-      this.stale = true;
+    if (this.#workers.busy) {
+      this.#stale = true;
     } else {
       this.askCost();
     }
@@ -329,15 +420,15 @@ export class CropList {
   // The view is shown: its worker starts the first time, a page that only
   // uses the console starts none.
   shown() {
-    this.visible = true;
-    this.begin();
+    this.begin(PROGRAM_PHASES.shown);
   }
 
-  begin() {
-    if (this.started || !this.workers.module || !this.visible) {
+  begin(step) {
+    const was = this.#programPhase;
+    this.#programPhase = step[was];
+    if (was === 'started' || this.#programPhase !== 'started') {
       return;
     }
-    this.started = true;
     this.askTariff();
     this.update();
     this.openHanded();
@@ -345,17 +436,17 @@ export class CropList {
 
   // The chart at `nets`: only the latest asked is drawn.
   askTariff(nets = CHART_NETS) {
-    this.chartAsked = nets;
+    this.#chartAsked = nets;
     this.ask({ type: 'tariff', nets }, ({ costs }) => {
-      if (nets === this.chartAsked) {
-        this.chart.drawn(costs, nets);
+      if (nets === this.#chartAsked) {
+        this.#chart.drawn(costs, nets);
       }
     });
   }
 
   failed(message) {
-    this.costLine.show({ kind: 'none' });
-    this.explanation.show({ kind: 'none' });
+    this.#costLine.show({ kind: 'none' });
+    this.#explanation.show({ kind: 'none' });
     this.say(message);
   }
 
@@ -365,88 +456,87 @@ export class CropList {
   workerFailed(why) {
     // A download or share being made went with the worker, and is not one
     // a file opened later stops.
-    this.making = null;
-    this.lost = `The page's worker failed: ${why}. Reloading the page may help.`;
-    this.say(this.lost);
-    if (!this.replacing) {
-      this.replacing = true;
-      this.workers.fresh();
+    this.#making = null;
+    const replacing = this.#lost !== null;
+    this.#lost = `The page's worker failed: ${why}. Reloading the page may help.`;
+    this.say(this.#lost);
+    if (!replacing) {
+      this.#workers.fresh();
     }
   }
 
   // A worker runs: after a failure, the cost and chart are asked again, and
   // the failure, mended, is no longer said.
   workerRuns() {
-    this.replacing = false;
-    if (!this.lost) {
+    if (!this.#lost) {
       return;
     }
-    this.notice.withdraw(this.lost);
-    this.lost = null;
-    if (!this.chart.costs) {
-      this.askTariff(this.chartAsked);
+    this.#notice.withdraw(this.#lost);
+    this.#lost = null;
+    if (!this.#chart.costs) {
+      this.askTariff(this.#chartAsked);
     }
     this.update();
   }
 
   // Work for the worker, and what to do with its answer.
   ask(message, then, transfer = []) {
-    const request = ++this.requests;
-    this.answers.set(request, then);
+    const request = ++this.#requests;
+    this.#answers.set(request, then);
     // A worker that failed is replaced by the spare.
-    if (!this.workers.worker) {
-      this.workers.fresh();
+    if (!this.#workers.worker) {
+      this.#workers.fresh();
     }
-    this.workers.send({ ...message, request }, transfer);
+    this.#workers.send({ ...message, request }, transfer);
     return request;
   }
 
   heard(data) {
-    const then = this.answers.get(data.request);
-    this.answers.delete(data.request);
+    const then = this.#answers.get(data.request);
+    this.#answers.delete(data.request);
     then?.(data);
-    if (!this.workers.busy && this.stale) {
+    if (!this.#workers.busy && this.#stale) {
       this.update();
     }
   }
 
   say(message) {
-    this.notice.say(message);
+    this.#notice.say(message);
   }
 
   // `outside`: the list changed other than through the field being typed in
   // (a file, Undo, Clear, the kept list read), so every field shows it.
   render({ outside = false } = {}) {
-    const { list } = this;
+    const list = this.#list;
     for (const [field, key] of [
-      [this.pre, 'pre'],
-      [this.prepre, 'prepre'],
+      [this.#pre, 'pre'],
+      [this.#prepre, 'prepre'],
     ]) {
-      if ((outside || this.document.activeElement !== field) && field.value !== list[key]) {
+      if ((outside || this.#document.activeElement !== field) && field.value !== list[key]) {
         field.value = list[key];
         // What WebKit's reset after the back-forward cache gives it back.
         field.defaultValue = list[key];
       }
-      field.readOnly = this.loading;
+      field.readOnly = this.#loading;
       const why = rainProblem(list[key]);
       // A hint is said where nothing is wrong: the cost is still shown.
       const said = why ?? rainHint(list[key]);
       field.setAttribute('aria-invalid', why ? 'true' : 'false');
-      this.document.getElementById(`${key}-why`).textContent = said
+      this.#document.getElementById(`${key}-why`).textContent = said
         ? `${field.labels[0].firstChild.textContent.trim()}: ${said}.`
         : '';
     }
-    this.rows.render({ count: list.count, row: (i) => list.row(i), current: this.current }, { outside });
+    this.#rows.render({ count: list.count, row: (i) => list.row(i), current: this.#current }, { outside });
     // The crop count the program is given: the rows' number.
-    this.countShown.textContent = this.loading
+    this.#countShown.textContent = this.#loading
       ? 'Reading the kept list…'
       : list.count === 0
         ? 'No crops yet: add one.'
         : crops(list.count);
-    const none = this.loading || this.current < 0 || this.current >= list.count;
+    const none = this.#loading || this.#current < 0 || this.#current >= list.count;
     // The buttons name the crop they act on, marked on its row.
-    const n = none ? '' : ` crop ${amount(this.current + 1)}`;
-    const b = this.buttons;
+    const n = none ? '' : ` crop ${amount(this.#current + 1)}`;
+    const b = this.#buttons;
     // Add names where it adds: after the crop the buttons act on, or at the end.
     b.add.textContent = none ? 'Add a crop' : `Add a crop after${n}`;
     b.duplicate.textContent = `Duplicate${n}`;
@@ -455,24 +545,24 @@ export class CropList {
     b.down.textContent = `Move${n} down`;
     b.duplicate.disabled = none;
     b.remove.disabled = none;
-    b.up.disabled = none || this.current === 0;
-    b.down.disabled = none || this.current === list.count - 1;
+    b.up.disabled = none || this.#current === 0;
+    b.down.disabled = none || this.#current === list.count - 1;
     for (const button of [b.add, b.clear, b.download, b.share]) {
-      button.disabled = this.loading;
+      button.disabled = this.#loading;
     }
     const group = b.add.parentElement;
-    group.setAttribute('aria-label', none ? 'The crop rows' : `Crop ${this.current + 1}`);
+    group.setAttribute('aria-label', none ? 'The crop rows' : `Crop ${this.#current + 1}`);
   }
 
   // Something changed: shown, kept, and the cost asked for again.
   changed({ outside = false } = {}) {
     // The example changed is the person's list.
-    this.notice.withdraw(EXAMPLE_NOTE);
-    this.undo = this.undo?.lasting ? this.undo : null;
-    if (this.undo) {
-      this.undo.lasting = false;
-    } else if (!this.notice.refused) {
-      this.notice.hideOffer();
+    this.#notice.withdraw(EXAMPLE_NOTE);
+    this.#undo = this.#undo?.lasting ? this.#undo : null;
+    if (this.#undo) {
+      this.#undo.lasting = false;
+    } else if (!this.#notice.refused) {
+      this.#notice.hideOffer();
     }
     this.render({ outside });
     this.update();
@@ -482,52 +572,52 @@ export class CropList {
   // holds no value. While an answer is awaited, changes only mark it stale:
   // the next question is the latest list.
   update() {
-    if (this.loading) {
+    if (this.#loading) {
       return;
     }
-    const waiting = this.list.waitingFor();
+    const waiting = this.#list.waitingFor();
     if (waiting) {
-      this.stale = false;
-      this.costLine.show({ kind: 'waiting', field: waiting });
-      this.chart.mark(null);
-      this.explanation.show({ kind: 'waiting' });
+      this.#stale = false;
+      this.#costLine.show({ kind: 'waiting', field: waiting });
+      this.#chart.mark(null);
+      this.#explanation.show({ kind: 'waiting' });
       return;
     }
-    if (!this.started) {
+    if (!this.#started) {
       return;
     }
-    this.costLine.show({ kind: 'working' });
-    this.explanation.show({ kind: 'working' });
-    if (this.workers.busy) {
-      this.stale = true;
+    this.#costLine.show({ kind: 'working' });
+    this.#explanation.show({ kind: 'working' });
+    if (this.#workers.busy) {
+      this.#stale = true;
       return;
     }
-    this.stale = false;
+    this.#stale = false;
     this.askCost();
   }
 
   // The program's cost of the list as it stands, and why, shown once it
   // answers unless the list has changed since.
   askCost() {
-    const list = this.list.values();
+    const list = this.#list.values();
     this.ask(
       { type: 'cost', list },
       ({ cost, failed, explained, unexplained }) => {
         if (failed) {
-          this.costLine.show({ kind: 'failed', why: failed });
-          this.chart.mark(null);
-          this.explanation.show({ kind: 'none' });
+          this.#costLine.show({ kind: 'failed', why: failed });
+          this.#chart.mark(null);
+          this.#explanation.show({ kind: 'none' });
           return;
         }
-        if (this.stale || this.list.waitingFor()) {
+        if (this.#stale || this.#list.waitingFor()) {
           return;
         }
-        this.costLine.show({ kind: 'cost', cost, explained });
-        this.explanation.show(this.explained(explained, this.noExplainer ?? unexplained));
-        this.chart.mark(cost, explained);
+        this.#costLine.show({ kind: 'cost', cost, explained });
+        this.#explanation.show(this.explained(explained, this.#noExplainer ?? unexplained));
+        this.#chart.mark(cost, explained);
         // The chart around this list's net amount, if it is not drawn there.
         const nets = chartNets(Number(explained?.netHeld));
-        if (explained && nets.join() !== this.chartAsked?.join()) {
+        if (explained && nets.join() !== this.#chartAsked?.join()) {
           this.askTariff(nets);
         }
       },
@@ -549,7 +639,7 @@ export class CropList {
   }
 
   setSize(i, text) {
-    if (this.loading) {
+    if (this.#loading) {
       return;
     }
     this.edit(['size', i, text]);
@@ -557,7 +647,7 @@ export class CropList {
   }
 
   setKind(i, text) {
-    if (this.loading) {
+    if (this.#loading) {
       return;
     }
     this.edit(['kind', i, text]);
@@ -565,8 +655,8 @@ export class CropList {
   }
 
   select(i) {
-    if (this.current !== i) {
-      this.current = i;
+    if (this.#current !== i) {
+      this.#current = i;
       this.render();
     }
   }
@@ -588,17 +678,17 @@ export class CropList {
   goTo(text) {
     const typed = text.replace(/[\s,]/g, '');
     const n = /^\d+$/.test(typed) ? Number(typed) : NaN;
-    if (!(n >= 1 && n <= this.list.count)) {
+    if (!(n >= 1 && n <= this.#list.count)) {
       this.say(
-        this.list.count === 0
+        this.#list.count === 0
           ? 'There are no crops yet to go to.'
-          : `There is no crop ${text.trim() || 'of that number'}: the crops are 1 to ${amount(this.list.count)}.`,
+          : `There is no crop ${text.trim() || 'of that number'}: the crops are 1 to ${amount(this.#list.count)}.`,
       );
       return;
     }
-    this.rows.focus(n - 1);
+    this.#rows.focus(n - 1);
     // A size typed there replaces the one it had, as a kind's does.
-    this.rows
+    this.#rows
       .element(n - 1)
       ?.querySelector('.size')
       .select();
@@ -606,27 +696,27 @@ export class CropList {
 
   // Enter on a kind: on to the next crop's size, adding a crop after the last.
   next(i) {
-    if (i + 1 >= this.list.count) {
-      this.add(this.list.count);
+    if (i + 1 >= this.#list.count) {
+      this.add(this.#list.count);
     } else {
-      this.rows.focus(i + 1);
+      this.#rows.focus(i + 1);
     }
   }
 
   // A crop at `at`, its size empty and its kind the one above's, with the
   // keyboard in its size.
   add(at) {
-    if (this.loading) {
+    if (this.#loading) {
       return;
     }
     this.edit(['add', at]);
-    this.current = at;
+    this.#current = at;
     this.changed();
-    this.rows.focus(at);
+    this.#rows.focus(at);
   }
 
   duplicate(i) {
-    if (this.loading) {
+    if (this.#loading) {
       return;
     }
     this.undoable(`Duplicated crop ${amount(i + 1)} as crop ${amount(i + 2)}.`);
@@ -637,31 +727,31 @@ export class CropList {
   // The list as it is before an edit of a row button, kept for Undo and
   // said, as a file or Clear is: the crop it acted on may not be in view.
   undoable(said) {
-    this.undo = { list: this.list.copy(), current: this.current, lasting: true };
+    this.#undo = { list: this.#list.copy(), current: this.#current, lasting: true };
     this.say(said);
-    this.notice.offerUndo();
-    this.notice.dropRefused();
+    this.#notice.offerUndo();
+    this.#notice.dropRefused();
   }
 
   remove(i) {
-    if (this.loading) {
+    if (this.#loading) {
       return;
     }
     this.undoable(`Removed crop ${amount(i + 1)}.`);
     this.edit(['remove', i]);
-    this.actedOn(Math.min(i, this.list.count - 1));
-    if (this.current < 0) {
-      this.buttons.add.focus();
+    this.actedOn(Math.min(i, this.#list.count - 1));
+    if (this.#current < 0) {
+      this.#buttons.add.focus();
     }
   }
 
   // Swaps crop i with its neighbour.
   move(i, by) {
-    if (this.loading) {
+    if (this.#loading) {
       return;
     }
     const j = i + by;
-    if (j < 0 || j >= this.list.count) {
+    if (j < 0 || j >= this.#list.count) {
       return;
     }
     this.undoable(`Moved crop ${amount(i + 1)} ${by < 0 ? 'up' : 'down'} to crop ${amount(j + 1)}.`);
@@ -669,9 +759,9 @@ export class CropList {
     this.actedOn(j);
     // The keyboard stays on the button, to move the crop on, while it can;
     // at the list's end, on the one that moves it back.
-    const button = by < 0 ? this.buttons.up : this.buttons.down;
+    const button = by < 0 ? this.#buttons.up : this.#buttons.down;
     if (button.disabled) {
-      (by < 0 ? this.buttons.down : this.buttons.up).focus();
+      (by < 0 ? this.#buttons.down : this.#buttons.up).focus();
     }
   }
 
@@ -679,22 +769,22 @@ export class CropList {
   // keyboard stays on the button (or the list), not in a field, where a
   // phone would raise its keyboard over the list for nothing typed.
   actedOn(at) {
-    this.current = at;
+    this.#current = at;
     this.changed();
     if (at >= 0) {
-      this.rows.reveal(at);
+      this.#rows.reveal(at);
     }
   }
 
   // Replaces the whole list, and offers to undo it.
   replace(list, said) {
-    this.undo = { list: this.list, current: -1, lasting: true };
-    this.keepReplaced(list, this.list);
-    this.list = list;
-    this.current = -1;
-    this.rows.box.scrollTop = 0;
+    this.#undo = { list: this.#list, current: -1, lasting: true };
+    this.keepReplaced(list, this.#list);
+    this.#list = list;
+    this.#current = -1;
+    this.#rows.box.scrollTop = 0;
     this.say(said);
-    this.notice.offerUndo();
+    this.#notice.offerUndo();
     this.changed({ outside: true });
   }
 
@@ -704,45 +794,45 @@ export class CropList {
 
   // A list replaced whole is kept whole, with the one before it for Undo.
   keepReplaced(list, before) {
-    if (this.broken) {
+    if (this.#broken) {
       return;
     }
-    this.store.replace(list.kept(), before.kept()).catch((error) => this.cannotKeep(error));
+    this.#store.replace(list.kept(), before.kept()).catch((error) => this.cannotKeep(error));
   }
 
   async undoLast() {
-    const { undo } = this;
-    if (!undo || this.loading) {
+    const undo = this.#undo;
+    if (!undo || this.#loading) {
       return;
     }
-    this.undo = null;
+    this.#undo = null;
     if (undo.stored) {
-      const kept = await this.store.undoable().catch(() => null);
+      const kept = await this.#store.undoable().catch(() => null);
       if (!kept) {
-        this.notice.hideOffer();
+        this.#notice.hideOffer();
         this.say("The list before could not be read from this browser's storage.");
         return;
       }
       undo.list = new EditedList(kept);
     }
-    this.keepReplaced(undo.list, this.list);
-    this.list = undo.list;
-    this.current = undo.current;
-    this.notice.hideOffer();
+    this.keepReplaced(undo.list, this.#list);
+    this.#list = undo.list;
+    this.#current = undo.current;
+    this.#notice.hideOffer();
     this.say('The list is back as it was.');
     this.changed({ outside: true });
     // The Undo button is gone with the offer: the keyboard goes to the
     // list, with the crop it was on in view.
-    if (this.current >= 0) {
-      this.rows.reveal(this.current);
+    if (this.#current >= 0) {
+      this.#rows.reveal(this.#current);
     }
-    this.rows.box.focus({ preventScroll: true });
+    this.#rows.box.focus({ preventScroll: true });
   }
 
   // A file of input: the list, if it reads as one; else which line does not,
   // and the offer to run it in the console, as the program reads it.
   open(file, more = '') {
-    if (this.loading || !this.started) {
+    if (this.#loading || !this.#started) {
       this.say('The program is still loading: open the file again in a moment.');
       return;
     }
@@ -750,15 +840,15 @@ export class CropList {
     const asked = performance.now();
     // A cost being worked out is not waited for; a download or share being
     // made is lost with it, and said to be.
-    if (this.workers.busy) {
-      if (this.making) {
-        more += `; the ${this.making} being made was stopped by it: ${this.making} again`;
-        this.making = null;
+    if (this.#workers.busy) {
+      if (this.#making) {
+        more += `; the ${this.#making} being made was stopped by it: ${this.#making} again`;
+        this.#making = null;
       }
-      this.workers.fresh();
-      this.answers.clear();
-      this.stale = true;
-      if (!this.chart.costs) {
+      this.#workers.fresh();
+      this.#answers.clear();
+      this.#stale = true;
+      if (!this.#chart.costs) {
         this.askTariff();
       }
     }
@@ -776,7 +866,7 @@ export class CropList {
         `${file.name}${more} is not a plain list at line ${problem.line}${shown}: ${problem.why}. ` +
           'The console runs it as the program reads it.',
       );
-      this.notice.offerConsole(file);
+      this.#notice.offerConsole(file);
     });
   }
 
@@ -785,16 +875,16 @@ export class CropList {
   // before the kept list is read or the program has loaded: it waits, the
   // newest, and opens as Open a file… opens it once the view can.
   take(file, count, how) {
-    this.handed = { file, more: firstOf(count, how) };
+    this.#handed = { file, more: firstOf(count, how) };
     this.openHanded();
   }
 
   openHanded() {
-    if (!this.handed || !this.settled || this.loading || !this.started) {
+    if (!this.#handed || this.#listPhase !== 'settled' || !this.#started) {
       return;
     }
-    const { file, more } = this.handed;
-    this.handed = null;
+    const { file, more } = this.#handed;
+    this.#handed = null;
     this.open(file, more);
   }
 
@@ -802,21 +892,21 @@ export class CropList {
   // made in the worker, for `then`; a download or share (`making`) waits
   // while a field holds no value, and says so.
   input(making, then, withCost = false) {
-    const waiting = this.list.waitingFor();
+    const waiting = this.#list.waitingFor();
     if (waiting) {
       this.say(`The list is not yet input: it waits for ${waiting}.`);
       return;
     }
     const answer = (type) =>
       new Promise((done) => {
-        const list = this.list.values();
+        const list = this.#list.values();
         this.ask({ type, list }, done, [list.sizes.buffer, list.kinds.buffer]);
       });
     // The cost, where it is wanted, is asked of the same list as the file,
     // so that the two go together whatever is typed meanwhile.
-    this.making = making;
+    this.#making = making;
     Promise.all([answer('input'), withCost ? answer('cost') : {}]).then(([{ data }, cost]) => {
-      this.making = null;
+      this.#making = null;
       then(data, cost);
     });
   }
@@ -826,7 +916,7 @@ export class CropList {
   }
 
   save(data, why = '') {
-    const link = this.document.createElement('a');
+    const link = this.#document.createElement('a');
     link.href = URL.createObjectURL(data);
     link.download = INPUT_NAME;
     link.click();
