@@ -2,7 +2,7 @@
 // what it waits for, and the band beside it (#cost-band). Nothing else
 // writes either: the list shows a state here, and this says it in words, in
 // aria-busy and in the classes cropcost.css fades or marks it by.
-import { CostSaid } from './cost-bar.js';
+import { CostAnnouncer } from './cost-bar.js';
 import { bandBeside } from './tariff-bands.js';
 
 /**
@@ -23,7 +23,7 @@ export class CostLine {
     // The cost the line last showed as a cost, "cost=N", which a line
     // working out the next one still shows; null once it shows none.
     this.before = null;
-    this.said = new CostSaid(output, region);
+    this.announcer = new CostAnnouncer(output, region);
   }
 
   /** @param {CostState} state */

@@ -126,8 +126,8 @@ export class CropList {
     });
     // The list kept in this browser, and other tabs' changes to it.
     this.#store = new ListStore({
-      edited: (edits) => this.othersEdited(edits),
-      replaced: () => this.reread(CHANGED_ELSEWHERE),
+      onEdited: (edits) => this.onOthersEdited(edits),
+      onReplaced: () => this.reread(CHANGED_ELSEWHERE),
     });
     // The list as shown and edited.
     this.#list = new EditedList();
@@ -161,17 +161,17 @@ export class CropList {
     this.#noExplainer = null;
     // The program's worker, with its spare.
     this.#workers = new ProgramWorkers({
-      heard: (data) => this.heard(data),
-      ready: () => this.workerRuns(),
-      failed: (why) => this.workerFailed(why),
+      onMessage: (data) => this.onAnswer(data),
+      onReady: () => this.onWorkerReady(),
+      onFailed: (reason) => this.onWorkerFailed(reason),
     });
     // The crops' rows.
     this.#rows = new ListRows(document, get('crops'), {
-      size: (i, text) => this.setSize(i, text),
-      kind: (i, value) => this.setKind(i, value),
-      focus: (i) => this.select(i),
-      enter: (i) => this.next(i),
-      chosen: (i, entering) => this.chosen(i, entering),
+      onSize: (i, text) => this.setSize(i, text),
+      onKind: (i, value) => this.setKind(i, value),
+      onFocus: (i) => this.select(i),
+      onEnter: (i) => this.goToNext(i),
+      onChosen: (i, entering) => this.onKindChosen(i, entering),
     });
     this.listen();
   }
@@ -187,7 +187,7 @@ export class CropList {
           return;
         }
         this.edit([key, field.value]);
-        this.changed();
+        this.showChange();
       });
     }
     const b = this.#buttons;
@@ -258,11 +258,11 @@ export class CropList {
         this.say(CHANGED_ELSEWHERE);
       }
       if (event.persisted && this.#started) {
-        this.#workers.fresh();
+        this.#workers.renew();
         if (!this.#chart.costs) {
           this.askTariff();
         }
-        this.update();
+        this.updateCost();
       }
     });
   }
@@ -281,7 +281,7 @@ export class CropList {
     const replacement = await this.read();
     // Just after a file, Clear or Undo, Undo is offered again after a
     // reload or a crash: the list before it is kept.
-    if (replacement && !this.#broken && (await this.#store.undoable().catch(() => null))) {
+    if (replacement && !this.#broken && (await this.#store.readUndo().catch(() => null))) {
       // Not lasting: no replacement follows here to spend it, and the
       // person's first edit is the last change, which Undo must not take.
       this.#undo = { stored: true, current: -1, lasting: false };
@@ -313,32 +313,32 @@ export class CropList {
       }
     } catch (error) {
       this.#notice.warnStorage(
-        `The list kept in this browser could not be read (${why(error)}); changes are not kept.`,
+        `The list kept in this browser could not be read (${errorText(error)}); changes are not kept.`,
       );
       this.#broken = true;
     }
     this.#listPhase = LIST_PHASES.readDone[this.#listPhase];
     this.render({ outside: true });
-    this.update();
+    this.updateCost();
     return replacement;
   }
 
   // Another tab replaced the list, or kept edits this one has not seen.
-  async reread(said) {
+  async reread(message) {
     if (this.#loading) {
       return;
     }
     this.#undo = null;
     this.#notice.hideOffer();
     await this.read();
-    this.say(said);
+    this.say(message);
     this.openHanded();
   }
 
   // Another tab's edits, in the order it made them. The crop this tab's
   // keyboard and row buttons act on moves with them: the same crop at its
   // new place, or none where it was removed, which is said.
-  othersEdited(edits) {
+  onOthersEdited(edits) {
     if (this.#loading) {
       return;
     }
@@ -365,7 +365,7 @@ export class CropList {
     if (was >= 0 && this.#current < 0) {
       this.say(`Crop ${amount(was + 1)} was removed in another tab of this page.`);
     }
-    this.update();
+    this.updateCost();
   }
 
   // An edit of this tab: made to the list and kept at once.
@@ -375,22 +375,22 @@ export class CropList {
       const list = this.#list;
       this.#store.note(
         edit,
-        () => list.kept(),
-        (error) => this.cannotKeep(error),
+        () => list.forStore(),
+        (error) => this.onKeepFailed(error),
       );
     }
   }
 
-  cannotKeep(error) {
+  onKeepFailed(error) {
     this.#broken = true;
     this.#notice.warnStorage(
-      `The list could not be kept in this browser (${why(error)}); it lasts while the page is open.`,
+      `The list could not be kept in this browser (${errorText(error)}); it lasts while the page is open.`,
     );
   }
 
   // The program: the costs can be worked out. Their explanation waits for
   // its own module, and says it is coming.
-  loaded(module) {
+  onProgramLoaded(module) {
     this.#workers.module = module;
     this.#noExplainer = EXPLANATION_COMING;
     this.begin(PROGRAM_PHASES.loaded);
@@ -398,7 +398,7 @@ export class CropList {
 
   // The module that explains the cost, or why there is none: the cost shown
   // is asked again with its explanation.
-  explainerLoaded(explainer) {
+  onExplainerLoaded(explainer) {
     if (explainer instanceof WebAssembly.Module) {
       this.#workers.setExplainer(explainer);
       this.#noExplainer = null;
@@ -419,7 +419,7 @@ export class CropList {
 
   // The view is shown: its worker starts the first time, a page that only
   // uses the console starts none.
-  shown() {
+  onShown() {
     this.begin(PROGRAM_PHASES.shown);
   }
 
@@ -430,7 +430,7 @@ export class CropList {
       return;
     }
     this.askTariff();
-    this.update();
+    this.updateCost();
     this.openHanded();
   }
 
@@ -439,12 +439,12 @@ export class CropList {
     this.#chartAsked = nets;
     this.ask({ type: 'tariff', nets }, ({ costs }) => {
       if (nets === this.#chartAsked) {
-        this.#chart.drawn(costs, nets);
+        this.#chart.draw(costs, nets);
       }
     });
   }
 
-  failed(message) {
+  onProgramFailed(message) {
     this.#costLine.show({ kind: 'none' });
     this.#explanation.show({ kind: 'none' });
     this.say(message);
@@ -453,21 +453,21 @@ export class CropList {
   // What the worker was asked is lost with it: the next is started at once,
   // not at the next edit, and asked again when it runs. Once a failure:
   // a worker whose script cannot be had would fail again and again.
-  workerFailed(why) {
+  onWorkerFailed(reason) {
     // A download or share being made went with the worker, and is not one
     // a file opened later stops.
     this.#making = null;
     const replacing = this.#lost !== null;
-    this.#lost = `The page's worker failed: ${why}. Reloading the page may help.`;
+    this.#lost = `The page's worker failed: ${reason}. Reloading the page may help.`;
     this.say(this.#lost);
     if (!replacing) {
-      this.#workers.fresh();
+      this.#workers.renew();
     }
   }
 
   // A worker runs: after a failure, the cost and chart are asked again, and
   // the failure, mended, is no longer said.
-  workerRuns() {
+  onWorkerReady() {
     if (!this.#lost) {
       return;
     }
@@ -476,7 +476,7 @@ export class CropList {
     if (!this.#chart.costs) {
       this.askTariff(this.#chartAsked);
     }
-    this.update();
+    this.updateCost();
   }
 
   // Work for the worker, and what to do with its answer.
@@ -485,18 +485,18 @@ export class CropList {
     this.#answers.set(request, then);
     // A worker that failed is replaced by the spare.
     if (!this.#workers.worker) {
-      this.#workers.fresh();
+      this.#workers.renew();
     }
     this.#workers.send({ ...message, request }, transfer);
     return request;
   }
 
-  heard(data) {
+  onAnswer(data) {
     const then = this.#answers.get(data.request);
     this.#answers.delete(data.request);
     then?.(data);
     if (!this.#workers.busy && this.#stale) {
-      this.update();
+      this.updateCost();
     }
   }
 
@@ -518,12 +518,12 @@ export class CropList {
         field.defaultValue = list[key];
       }
       field.readOnly = this.#loading;
-      const why = rainProblem(list[key]);
+      const problem = rainProblem(list[key]);
       // A hint is said where nothing is wrong: the cost is still shown.
-      const said = why ?? rainHint(list[key]);
-      field.setAttribute('aria-invalid', why ? 'true' : 'false');
-      this.#document.getElementById(`${key}-why`).textContent = said
-        ? `${field.labels[0].firstChild.textContent.trim()}: ${said}.`
+      const note = problem ?? rainHint(list[key]);
+      field.setAttribute('aria-invalid', problem ? 'true' : 'false');
+      this.#document.getElementById(`${key}-why`).textContent = note
+        ? `${field.labels[0].firstChild.textContent.trim()}: ${note}.`
         : '';
     }
     this.#rows.render({ count: list.count, row: (i) => list.row(i), current: this.#current }, { outside });
@@ -555,7 +555,7 @@ export class CropList {
   }
 
   // Something changed: shown, kept, and the cost asked for again.
-  changed({ outside = false } = {}) {
+  showChange({ outside = false } = {}) {
     // The example changed is the person's list.
     this.#notice.withdraw(EXAMPLE_NOTE);
     this.#undo = this.#undo?.lasting ? this.#undo : null;
@@ -565,13 +565,13 @@ export class CropList {
       this.#notice.hideOffer();
     }
     this.render({ outside });
-    this.update();
+    this.updateCost();
   }
 
   // The cost of the list as it stands: asked of the program unless a field
   // holds no value. While an answer is awaited, changes only mark it stale:
   // the next question is the latest list.
-  update() {
+  updateCost() {
     if (this.#loading) {
       return;
     }
@@ -613,7 +613,7 @@ export class CropList {
           return;
         }
         this.#costLine.show({ kind: 'cost', cost, explained });
-        this.#explanation.show(this.explained(explained, this.#noExplainer ?? unexplained));
+        this.#explanation.show(this.explanationOf(explained, this.#noExplainer ?? unexplained));
         this.#chart.mark(cost, explained);
         // The chart around this list's net amount, if it is not drawn there.
         const nets = chartNets(Number(explained?.netHeld));
@@ -628,7 +628,7 @@ export class CropList {
   // What the explanation shows of a cost's answer: its figures, else why
   // there are none.
   /** @returns {import('./cost-explanation.js').ExplanationState} */
-  explained(explained, unexplained) {
+  explanationOf(explained, unexplained) {
     if (explained) {
       return { kind: 'explained', explained };
     }
@@ -643,7 +643,7 @@ export class CropList {
       return;
     }
     this.edit(['size', i, text]);
-    this.changed();
+    this.showChange();
   }
 
   setKind(i, text) {
@@ -651,7 +651,7 @@ export class CropList {
       return;
     }
     this.edit(['kind', i, text]);
-    this.changed();
+    this.showChange();
   }
 
   select(i) {
@@ -665,9 +665,9 @@ export class CropList {
   // in its size or kind) on to the next crop's size, as Next from its kind
   // goes; a tap on another crop's kind corrects that one alone, and puts
   // the keyboard in no field.
-  chosen(i, entering) {
+  onKindChosen(i, entering) {
     if (entering) {
-      this.next(i);
+      this.goToNext(i);
     } else {
       this.select(i);
     }
@@ -689,13 +689,13 @@ export class CropList {
     this.#rows.focus(n - 1);
     // A size typed there replaces the one it had, as a kind's does.
     this.#rows
-      .element(n - 1)
+      .findRow(n - 1)
       ?.querySelector('.size')
       .select();
   }
 
   // Enter on a kind: on to the next crop's size, adding a crop after the last.
-  next(i) {
+  goToNext(i) {
     if (i + 1 >= this.#list.count) {
       this.add(this.#list.count);
     } else {
@@ -711,7 +711,7 @@ export class CropList {
     }
     this.edit(['add', at]);
     this.#current = at;
-    this.changed();
+    this.showChange();
     this.#rows.focus(at);
   }
 
@@ -719,16 +719,16 @@ export class CropList {
     if (this.#loading) {
       return;
     }
-    this.undoable(`Duplicated crop ${amount(i + 1)} as crop ${amount(i + 2)}.`);
+    this.keepForUndo(`Duplicated crop ${amount(i + 1)} as crop ${amount(i + 2)}.`);
     this.edit(['duplicate', i]);
-    this.actedOn(i + 1);
+    this.showActedOn(i + 1);
   }
 
   // The list as it is before an edit of a row button, kept for Undo and
   // said, as a file or Clear is: the crop it acted on may not be in view.
-  undoable(said) {
+  keepForUndo(message) {
     this.#undo = { list: this.#list.copy(), current: this.#current, lasting: true };
-    this.say(said);
+    this.say(message);
     this.#notice.offerUndo();
     this.#notice.dropRefused();
   }
@@ -737,9 +737,9 @@ export class CropList {
     if (this.#loading) {
       return;
     }
-    this.undoable(`Removed crop ${amount(i + 1)}.`);
+    this.keepForUndo(`Removed crop ${amount(i + 1)}.`);
     this.edit(['remove', i]);
-    this.actedOn(Math.min(i, this.#list.count - 1));
+    this.showActedOn(Math.min(i, this.#list.count - 1));
     if (this.#current < 0) {
       this.#buttons.add.focus();
     }
@@ -754,9 +754,9 @@ export class CropList {
     if (j < 0 || j >= this.#list.count) {
       return;
     }
-    this.undoable(`Moved crop ${amount(i + 1)} ${by < 0 ? 'up' : 'down'} to crop ${amount(j + 1)}.`);
+    this.keepForUndo(`Moved crop ${amount(i + 1)} ${by < 0 ? 'up' : 'down'} to crop ${amount(j + 1)}.`);
     this.edit(['swap', i, j]);
-    this.actedOn(j);
+    this.showActedOn(j);
     // The keyboard stays on the button, to move the crop on, while it can;
     // at the list's end, on the one that moves it back.
     const button = by < 0 ? this.#buttons.up : this.#buttons.down;
@@ -768,24 +768,24 @@ export class CropList {
   // After a row button: crop `at` is the current one, in view, and the
   // keyboard stays on the button (or the list), not in a field, where a
   // phone would raise its keyboard over the list for nothing typed.
-  actedOn(at) {
+  showActedOn(at) {
     this.#current = at;
-    this.changed();
+    this.showChange();
     if (at >= 0) {
       this.#rows.reveal(at);
     }
   }
 
   // Replaces the whole list, and offers to undo it.
-  replace(list, said) {
+  replace(list, message) {
     this.#undo = { list: this.#list, current: -1, lasting: true };
-    this.keepReplaced(list, this.#list);
+    this.keepReplacement(list, this.#list);
     this.#list = list;
     this.#current = -1;
     this.#rows.box.scrollTop = 0;
-    this.say(said);
+    this.say(message);
     this.#notice.offerUndo();
-    this.changed({ outside: true });
+    this.showChange({ outside: true });
   }
 
   clear() {
@@ -793,11 +793,11 @@ export class CropList {
   }
 
   // A list replaced whole is kept whole, with the one before it for Undo.
-  keepReplaced(list, before) {
+  keepReplacement(list, before) {
     if (this.#broken) {
       return;
     }
-    this.#store.replace(list.kept(), before.kept()).catch((error) => this.cannotKeep(error));
+    this.#store.replace(list.forStore(), before.forStore()).catch((error) => this.onKeepFailed(error));
   }
 
   async undoLast() {
@@ -807,7 +807,7 @@ export class CropList {
     }
     this.#undo = null;
     if (undo.stored) {
-      const kept = await this.#store.undoable().catch(() => null);
+      const kept = await this.#store.readUndo().catch(() => null);
       if (!kept) {
         this.#notice.hideOffer();
         this.say("The list before could not be read from this browser's storage.");
@@ -815,12 +815,12 @@ export class CropList {
       }
       undo.list = new EditedList(kept);
     }
-    this.keepReplaced(undo.list, this.#list);
+    this.keepReplacement(undo.list, this.#list);
     this.#list = undo.list;
     this.#current = undo.current;
     this.#notice.hideOffer();
     this.say('The list is back as it was.');
-    this.changed({ outside: true });
+    this.showChange({ outside: true });
     // The Undo button is gone with the offer: the keyboard goes to the
     // list, with the crop it was on in view.
     if (this.#current >= 0) {
@@ -845,7 +845,7 @@ export class CropList {
         more += `; the ${this.#making} being made was stopped by it: ${this.#making} again`;
         this.#making = null;
       }
-      this.#workers.fresh();
+      this.#workers.renew();
       this.#answers.clear();
       this.#stale = true;
       if (!this.#chart.costs) {
@@ -891,7 +891,7 @@ export class CropList {
   // The list as the input file the console and the command line take,
   // made in the worker, for `then`; a download or share (`making`) waits
   // while a field holds no value, and says so.
-  input(making, then, withCost = false) {
+  makeInput(making, then, withCost = false) {
     const waiting = this.#list.waitingFor();
     if (waiting) {
       this.say(`The list is not yet input: it waits for ${waiting}.`);
@@ -912,17 +912,17 @@ export class CropList {
   }
 
   download() {
-    this.input('download', (data) => this.save(data));
+    this.makeInput('download', (data) => this.saveInput(data));
   }
 
-  save(data, why = '') {
+  saveInput(data, reason = '') {
     const link = this.#document.createElement('a');
     link.href = URL.createObjectURL(data);
     link.download = INPUT_NAME;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
     this.say(
-      `${why}Downloaded the list as input (${amount(data.size)} bytes): cropcost < ${INPUT_NAME} gives its cost.`,
+      `${reason}Downloaded the list as input (${amount(data.size)} bytes): cropcost < ${INPUT_NAME} gives its cost.`,
     );
   }
 
@@ -931,12 +931,12 @@ export class CropList {
   // The share sheet needs the click's activation, which a list that takes
   // seconds to write out may outlast: it is then downloaded, and said why.
   share() {
-    this.input(
+    this.makeInput(
       'share',
       async (data, { cost }) => {
         const file = new File([data], INPUT_NAME, { type: 'text/plain' });
         if (!navigator.share || !navigator.canShare?.({ files: [file] })) {
-          this.save(data, 'This browser cannot share a file. ');
+          this.saveInput(data, 'This browser cannot share a file. ');
           return;
         }
         const text = cost === undefined ? '' : `cost=${cost}`;
@@ -946,7 +946,7 @@ export class CropList {
           if (error.name === 'AbortError') {
             this.say('The share was cancelled: nothing was sent.');
           } else {
-            this.save(data, `The list could not be shared (${why(error)}). `);
+            this.saveInput(data, `The list could not be shared (${errorText(error)}). `);
           }
           return;
         }
@@ -959,6 +959,6 @@ export class CropList {
 
 // What an error says, or its name where its message is empty (a full
 // storage's QuotaExceededError may have none).
-function why(error) {
+function errorText(error) {
   return error?.message || error?.name || String(error);
 }

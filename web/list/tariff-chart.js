@@ -25,7 +25,7 @@ const BOTTOM = 32;
 const DIGIT = 8;
 const ABOUT = "The tariff: the cost against the net amount (the crops' total less the rain average).";
 
-const element = (name, attributes, text) => {
+const makeElement = (name, attributes, text) => {
   const made = document.createElementNS(SVG, name);
   for (const [key, value] of Object.entries(attributes)) {
     made.setAttribute(key, value);
@@ -69,7 +69,7 @@ export class TariffChart {
   }
 
   // The program's costs at `nets` (CHART_NETS, or chartNets' of a net amount).
-  drawn(costs, nets = CHART_NETS) {
+  draw(costs, nets = CHART_NETS) {
     this.costs = costs;
     this.nets = nets;
     if (nets === CHART_NETS) {
@@ -90,21 +90,21 @@ export class TariffChart {
     const svg = this.svg;
     svg.replaceChildren();
     const baseline = HEIGHT - BOTTOM;
-    this.band = element('rect', { class: 'band', x: left, y: TOP, width: 0, height: baseline - TOP });
+    this.band = makeElement('rect', { class: 'band', x: left, y: TOP, width: 0, height: baseline - TOP });
     svg.append(this.band);
-    svg.append(element('line', { class: 'axis', x1: left, y1: baseline, x2: WIDTH - RIGHT, y2: baseline }));
-    svg.append(element('line', { class: 'axis', x1: left, y1: TOP, x2: left, y2: baseline }));
+    svg.append(makeElement('line', { class: 'axis', x1: left, y1: baseline, x2: WIDTH - RIGHT, y2: baseline }));
+    svg.append(makeElement('line', { class: 'axis', x1: left, y1: TOP, x2: left, y2: baseline }));
     for (const edge of EDGES) {
       if (edge > nets[0] && edge < nets.at(-1)) {
         const x = this.x(edge);
-        svg.append(element('line', { class: 'edge', x1: x, y1: TOP, x2: x, y2: baseline }));
+        svg.append(makeElement('line', { class: 'edge', x1: x, y1: TOP, x2: x, y2: baseline }));
       }
     }
     for (const i of netLabels) {
       // At the right end, a long label ends there rather than past the chart.
       const anchor = around && i === nets.length - 1 ? 'end' : 'middle';
       svg.append(
-        element(
+        makeElement(
           'text',
           {
             class: 'label',
@@ -118,16 +118,16 @@ export class TariffChart {
     }
     for (const i of costLabels) {
       svg.append(
-        element('text', { class: 'label', x: left - 4, y: this.y(costs[i]) + 4, 'text-anchor': 'end' }, costs[i]),
+        makeElement('text', { class: 'label', x: left - 4, y: this.y(costs[i]) + 4, 'text-anchor': 'end' }, costs[i]),
       );
     }
     svg.append(
-      element('polyline', {
+      makeElement('polyline', {
         class: 'curve',
         points: nets.map((net, i) => `${this.x(net)},${this.y(costs[i])}`).join(' '),
       }),
     );
-    this.marker = element('g', { class: 'marker' });
+    this.marker = makeElement('g', { class: 'marker' });
     svg.append(this.marker);
     this.mark(this.cost, this.explained);
   }
@@ -183,9 +183,9 @@ export class TariffChart {
         explained && !Number.isFinite(at)
           ? `net ${explained.net} is on no chart`
           : `${cost} is ${above ? 'above' : 'below'} the chart`;
-      this.marker.append(element('circle', { cx: x, cy: y, r: 5 }));
+      this.marker.append(makeElement('circle', { cx: x, cy: y, r: 5 }));
       this.marker.append(
-        element(
+        makeElement(
           'text',
           {
             class: 'label',
@@ -200,7 +200,7 @@ export class TariffChart {
     }
     const x = this.x(net);
     const y = this.y(cost);
-    this.marker.append(element('line', { class: 'level', x1: this.left, y1: y, x2: x, y2: y }));
-    this.marker.append(element('circle', { cx: x, cy: y, r: 5 }));
+    this.marker.append(makeElement('line', { class: 'level', x1: this.left, y1: y, x2: x, y2: y }));
+    this.marker.append(makeElement('circle', { cx: x, cy: y, r: 5 }));
   }
 }
