@@ -5,15 +5,13 @@
 // read as the person means it keeps the text, says why, and the cost waits
 // for it.
 import { CostBar } from './cost-bar.js';
-import { CostExplanation } from './cost-explanation.js';
-import { CostLine } from './cost-line.js';
 import { EditedList, placeAfter } from './edited-list.js';
 import { rainHint, rainProblem } from '../program/list-input.js';
 import { ListNotice } from './list-notice.js';
 import { ListRows } from './list-rows.js';
 import { ListStore } from './list-store.js';
-import { ProgramWorkers } from '../program/program-workers.js';
-import { CHART_NETS, TariffChart, chartNets } from './tariff-chart.js';
+import { ListCost } from './list-cost.js';
+import { ListRequests } from './list-requests.js';
 
 // The list shown while none is kept (a first visit): the README's session,
 // a list to correct rather than an empty one, said to be an example. Edits
@@ -26,8 +24,6 @@ const example = () => ({
   kinds: Uint8Array.of(0x61, 0x62),
 });
 const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
-// Said under the chart while cost-explained.wasm is still loading.
-const EXPLANATION_COMING = 'coming';
 const CHANGED_ELSEWHERE = 'The list was changed in another tab of this page: it is shown as it now is.';
 
 const amount = (n) => n.toLocaleString('en');
@@ -69,9 +65,6 @@ export class CropList {
   #fileInput;
   #goForm;
   #goField;
-  #chart;
-  #costLine;
-  #explanation;
   #notice;
   #store;
   #list;
@@ -84,11 +77,7 @@ export class CropList {
   #current;
   #undo;
   #requests;
-  #answers;
-  #stale;
-  #chartAsked;
-  #noExplainer;
-  #workers;
+  #cost;
   #rows;
 
   constructor(document, { runInConsole }) {
@@ -116,10 +105,7 @@ export class CropList {
     this.#goField = get('go-to-crop');
     // The components, each the one writer of its part of the view. The
     // cost bar keeps itself placed: nothing is asked of it.
-    this.#chart = new TariffChart(get('tariff-chart'), get('band'));
     new CostBar(document, get('cost-bar'));
-    this.#costLine = new CostLine(get('list-cost'), get('cost-band'), get('cost-said'));
-    this.#explanation = new CostExplanation(document, get('cost-explained'));
     this.#notice = new ListNotice(document, {
       onUndo: () => this.undoLast(),
       onRunInConsole: (file) => this.#runInConsole(file),
@@ -148,22 +134,16 @@ export class CropList {
     // What Undo brings back: a list, or the one kept (stored), and whether
     // the next change still leaves it offered (lasting).
     this.#undo = null;
-    // The worker's requests: the last one's number, and what to do with
-    // each answer awaited.
-    this.#requests = 0;
-    this.#answers = new Map();
-    // An edit came while a cost was being worked out: asked again once it is in.
-    this.#stale = false;
-    // The net amounts of the chart last asked for, the first its bands.
-    this.#chartAsked = CHART_NETS;
-    // Why the cost comes without its explanation, if it does: still
-    // coming, or why it could not be loaded.
-    this.#noExplainer = null;
-    // The program's worker, with its spare.
-    this.#workers = new ProgramWorkers({
-      onMessage: (data) => this.onAnswer(data),
+    // The work asked of the program's worker, and the cost it gives.
+    this.#requests = new ListRequests({
+      onAnswered: () => this.#cost.onAnswered(),
       onReady: () => this.onWorkerReady(),
       onFailed: (reason) => this.onWorkerFailed(reason),
+    });
+    this.#cost = new ListCost(document, this.#requests, {
+      list: () => this.#list,
+      loading: () => this.#loading,
+      started: () => this.#started,
     });
     // The crops' rows.
     this.#rows = new ListRows(document, get('crops'), {
@@ -246,9 +226,8 @@ export class CropList {
           this.say(`The ${this.#making} being made was stopped when the page was left: ${this.#making} again.`);
           this.#making = null;
         }
-        this.#workers.release();
-        this.#answers.clear();
-        this.#stale = false;
+        this.#requests.release();
+        this.#cost.forget();
       }
     });
     addEventListener('pageshow', (event) => {
@@ -258,11 +237,8 @@ export class CropList {
         this.say(CHANGED_ELSEWHERE);
       }
       if (event.persisted && this.#started) {
-        this.#workers.renew();
-        if (!this.#chart.costs) {
-          this.askTariff();
-        }
-        this.updateCost();
+        this.#requests.renew();
+        this.#cost.resume();
       }
     });
   }
@@ -296,7 +272,7 @@ export class CropList {
   // replaced whole, with no edit since.
   async read() {
     this.#listPhase = LIST_PHASES.read[this.#listPhase];
-    this.#costLine.show({ kind: 'reading' });
+    this.#cost.showReading();
     this.render();
     let replacement = false;
     try {
@@ -319,7 +295,7 @@ export class CropList {
     }
     this.#listPhase = LIST_PHASES.readDone[this.#listPhase];
     this.render({ outside: true });
-    this.updateCost();
+    this.#cost.update();
     return replacement;
   }
 
@@ -365,7 +341,7 @@ export class CropList {
     if (was >= 0 && this.#current < 0) {
       this.say(`Crop ${amount(was + 1)} was removed in another tab of this page.`);
     }
-    this.updateCost();
+    this.#cost.update();
   }
 
   // An edit of this tab: made to the list and kept at once.
@@ -391,30 +367,13 @@ export class CropList {
   // The program: the costs can be worked out. Their explanation waits for
   // its own module, and says it is coming.
   onProgramLoaded(module) {
-    this.#workers.module = module;
-    this.#noExplainer = EXPLANATION_COMING;
+    this.#requests.setModule(module);
+    this.#cost.onProgramLoaded();
     this.begin(PROGRAM_PHASES.loaded);
   }
 
-  // The module that explains the cost, or why there is none: the cost shown
-  // is asked again with its explanation.
   onExplainerLoaded(explainer) {
-    if (explainer instanceof WebAssembly.Module) {
-      this.#workers.setExplainer(explainer);
-      this.#noExplainer = null;
-    } else {
-      this.#noExplainer = `the explanation could not be loaded: ${explainer?.failed}`;
-    }
-    if (!this.#started || this.#loading || this.#list.waitingFor()) {
-      return;
-    }
-    // An answer on its way is the list's without the explanation: the
-    // cost is asked again once it is in.
-    if (this.#workers.busy) {
-      this.#stale = true;
-    } else {
-      this.askCost();
-    }
+    this.#cost.onExplainerLoaded(explainer);
   }
 
   // The view is shown: its worker starts the first time, a page that only
@@ -429,24 +388,12 @@ export class CropList {
     if (was === 'started' || this.#programPhase !== 'started') {
       return;
     }
-    this.askTariff();
-    this.updateCost();
+    this.#cost.begin();
     this.openHanded();
   }
 
-  // The chart at `nets`: only the latest asked is drawn.
-  askTariff(nets = CHART_NETS) {
-    this.#chartAsked = nets;
-    this.ask({ type: 'tariff', nets }, ({ costs }) => {
-      if (nets === this.#chartAsked) {
-        this.#chart.draw(costs, nets);
-      }
-    });
-  }
-
   onProgramFailed(message) {
-    this.#costLine.show({ kind: 'none' });
-    this.#explanation.show({ kind: 'none' });
+    this.#cost.showNoProgram();
     this.say(message);
   }
 
@@ -461,7 +408,7 @@ export class CropList {
     this.#lost = `The page's worker failed: ${reason}. Reloading the page may help.`;
     this.say(this.#lost);
     if (!replacing) {
-      this.#workers.renew();
+      this.#requests.renew();
     }
   }
 
@@ -473,31 +420,7 @@ export class CropList {
     }
     this.#notice.withdraw(this.#lost);
     this.#lost = null;
-    if (!this.#chart.costs) {
-      this.askTariff(this.#chartAsked);
-    }
-    this.updateCost();
-  }
-
-  // Work for the worker, and what to do with its answer.
-  ask(message, then, transfer = []) {
-    const request = ++this.#requests;
-    this.#answers.set(request, then);
-    // A worker that failed is replaced by the spare.
-    if (!this.#workers.worker) {
-      this.#workers.renew();
-    }
-    this.#workers.send({ ...message, request }, transfer);
-    return request;
-  }
-
-  onAnswer(data) {
-    const then = this.#answers.get(data.request);
-    this.#answers.delete(data.request);
-    then?.(data);
-    if (!this.#workers.busy && this.#stale) {
-      this.updateCost();
-    }
+    this.#cost.onWorkerBack();
   }
 
   say(message) {
@@ -565,77 +488,7 @@ export class CropList {
       this.#notice.hideOffer();
     }
     this.render({ outside });
-    this.updateCost();
-  }
-
-  // The cost of the list as it stands: asked of the program unless a field
-  // holds no value. While an answer is awaited, changes only mark it stale:
-  // the next question is the latest list.
-  updateCost() {
-    if (this.#loading) {
-      return;
-    }
-    const waiting = this.#list.waitingFor();
-    if (waiting) {
-      this.#stale = false;
-      this.#costLine.show({ kind: 'waiting', field: waiting });
-      this.#chart.mark(null);
-      this.#explanation.show({ kind: 'waiting' });
-      return;
-    }
-    if (!this.#started) {
-      return;
-    }
-    this.#costLine.show({ kind: 'working' });
-    this.#explanation.show({ kind: 'working' });
-    if (this.#workers.busy) {
-      this.#stale = true;
-      return;
-    }
-    this.#stale = false;
-    this.askCost();
-  }
-
-  // The program's cost of the list as it stands, and why, shown once it
-  // answers unless the list has changed since.
-  askCost() {
-    const list = this.#list.values();
-    this.ask(
-      { type: 'cost', list },
-      ({ cost, failed, explained, unexplained }) => {
-        if (failed) {
-          this.#costLine.show({ kind: 'failed', why: failed });
-          this.#chart.mark(null);
-          this.#explanation.show({ kind: 'none' });
-          return;
-        }
-        if (this.#stale || this.#list.waitingFor()) {
-          return;
-        }
-        this.#costLine.show({ kind: 'cost', cost, explained });
-        this.#explanation.show(this.explanationOf(explained, this.#noExplainer ?? unexplained));
-        this.#chart.mark(cost, explained);
-        // The chart around this list's net amount, if it is not drawn there.
-        const nets = chartNets(Number(explained?.netHeld));
-        if (explained && nets.join() !== this.#chartAsked?.join()) {
-          this.askTariff(nets);
-        }
-      },
-      [list.sizes.buffer, list.kinds.buffer],
-    );
-  }
-
-  // What the explanation shows of a cost's answer: its figures, else why
-  // there are none.
-  /** @returns {import('./cost-explanation.js').ExplanationState} */
-  explanationOf(explained, unexplained) {
-    if (explained) {
-      return { kind: 'explained', explained };
-    }
-    if (unexplained === EXPLANATION_COMING) {
-      return { kind: 'coming' };
-    }
-    return unexplained ? { kind: 'failed', why: unexplained } : { kind: 'none' };
+    this.#cost.update();
   }
 
   setSize(i, text) {
@@ -840,19 +693,15 @@ export class CropList {
     const asked = performance.now();
     // A cost being worked out is not waited for; a download or share being
     // made is lost with it, and said to be.
-    if (this.#workers.busy) {
+    if (this.#requests.busy) {
       if (this.#making) {
         more += `; the ${this.#making} being made was stopped by it: ${this.#making} again`;
         this.#making = null;
       }
-      this.#workers.renew();
-      this.#answers.clear();
-      this.#stale = true;
-      if (!this.#chart.costs) {
-        this.askTariff();
-      }
+      this.#requests.abandon();
+      this.#cost.abandon();
     }
-    this.ask({ type: 'read', file }, ({ list, problem }) => {
+    this.#requests.ask({ type: 'read', file }, ({ list, problem }) => {
       const opened = performance.now() - asked;
       if (list) {
         this.replace(
@@ -900,7 +749,7 @@ export class CropList {
     const answer = (type) =>
       new Promise((done) => {
         const list = this.#list.values();
-        this.ask({ type, list }, done, [list.sizes.buffer, list.kinds.buffer]);
+        this.#requests.ask({ type, list }, done, [list.sizes.buffer, list.kinds.buffer]);
       });
     // The cost, where it is wanted, is asked of the same list as the file,
     // so that the two go together whatever is typed meanwhile.
