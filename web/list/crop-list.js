@@ -7,7 +7,8 @@
 import { CostBar } from './cost-bar.js';
 import { EditedList, placeAfter } from './edited-list.js';
 import { rainHint, rainProblem } from '../program/list-input.js';
-import { ListNotice } from './list-notice.js';
+import { ListFiles } from './list-files.js';
+import { ListNotice, amount, crops, errorText } from './list-notice.js';
 import { ListRows } from './list-rows.js';
 import { ListStore } from './list-store.js';
 import { ListCost } from './list-cost.js';
@@ -25,13 +26,6 @@ const example = () => ({
 });
 const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
 const CHANGED_ELSEWHERE = 'The list was changed in another tab of this page: it is shown as it now is.';
-
-const amount = (n) => n.toLocaleString('en');
-const INPUT_NAME = 'cropcost-input.txt';
-const crops = (n) => `${amount(n)} crop${n === 1 ? '' : 's'}`;
-// Said of a file that came with others: a list is one file, the first.
-const firstOf = (count, how) =>
-  count > 1 ? ` (the first of the ${amount(count)} files ${how}: a list is one file)` : '';
 
 // The kept list's life cycle. Until it is read ('reading', and 'rereading'
 // when another tab replaced it), the view takes no edit and writes
@@ -62,7 +56,6 @@ export class CropList {
   #prepre;
   #countShown;
   #buttons;
-  #fileInput;
   #goForm;
   #goField;
   #notice;
@@ -72,12 +65,11 @@ export class CropList {
   #programPhase;
   #lost;
   #broken;
-  #making;
-  #handed;
   #current;
   #undo;
   #requests;
   #cost;
+  #files;
   #rows;
 
   constructor(document, { runInConsole }) {
@@ -99,8 +91,7 @@ export class CropList {
       share: get('share-list'),
       clear: get('clear-list'),
     };
-    // Open a file…, and Go to crop.
-    this.#fileInput = get('open-list');
+    // Go to crop.
     this.#goForm = get('go-form');
     this.#goField = get('go-to-crop');
     // The components, each the one writer of its part of the view. The
@@ -125,10 +116,6 @@ export class CropList {
     this.#lost = null;
     // The storage refused: the list is no longer kept.
     this.#broken = false;
-    // The download or share being made ('download', 'share'), if any.
-    this.#making = null;
-    // A file handed to the app, waiting for the view to open it.
-    this.#handed = null;
     // The crop the row buttons act on: the one last focused.
     this.#current = -1;
     // What Undo brings back: a list, or the one kept (stored), and whether
@@ -144,6 +131,17 @@ export class CropList {
       list: () => this.#list,
       loading: () => this.#loading,
       started: () => this.#started,
+    });
+    // Files in and out.
+    this.#files = new ListFiles(document, this.#requests, this.#notice, {
+      list: () => this.#list,
+      canOpen: () => !this.#loading && this.#started,
+      canOpenHanded: () => this.#listPhase === 'settled' && this.#started,
+      onOpened: (list, message) => this.replace(new EditedList(list), message),
+      onAbandoned: () => {
+        this.#requests.abandon();
+        this.#cost.abandon();
+      },
     });
     // The crops' rows.
     this.#rows = new ListRows(document, get('crops'), {
@@ -183,28 +181,6 @@ export class CropList {
       event.preventDefault();
       this.goTo(this.#goField.value);
     });
-    b.download.addEventListener('click', () => this.download());
-    b.share.addEventListener('click', () => this.share());
-    this.#fileInput.addEventListener('change', () => {
-      if (this.#fileInput.files.length > 0) {
-        this.open(this.#fileInput.files[0]);
-      }
-      this.#fileInput.value = '';
-    });
-    const view = this.#document.getElementById('list-view');
-    const hasFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files');
-    view.addEventListener('dragover', (event) => {
-      if (hasFiles(event)) {
-        event.preventDefault();
-      }
-    });
-    view.addEventListener('drop', (event) => {
-      const { files } = event.dataTransfer ?? {};
-      if (hasFiles(event) && files.length > 0) {
-        event.preventDefault();
-        this.open(files[0], firstOf(files.length, 'dropped'));
-      }
-    });
     // A phone may drop a hidden page without a word: a change not yet
     // kept is kept first.
     this.#document.addEventListener('visibilitychange', () => {
@@ -221,11 +197,7 @@ export class CropList {
       // nothing the list cannot ask again, so they go, and new ones come
       // when the page is shown again.
       if (event.persisted) {
-        // A download or share being made goes with them.
-        if (this.#making) {
-          this.say(`The ${this.#making} being made was stopped when the page was left: ${this.#making} again.`);
-          this.#making = null;
-        }
+        this.#files.stopMaking();
         this.#requests.release();
         this.#cost.forget();
       }
@@ -265,7 +237,7 @@ export class CropList {
       this.#notice.offerUndo();
     }
     this.#listPhase = LIST_PHASES.settle[this.#listPhase];
-    this.openHanded();
+    this.#files.openHanded();
   }
 
   // The list as kept, with the edits made since: whether it is a list just
@@ -308,7 +280,7 @@ export class CropList {
     this.#notice.hideOffer();
     await this.read();
     this.say(message);
-    this.openHanded();
+    this.#files.openHanded();
   }
 
   // Another tab's edits, in the order it made them. The crop this tab's
@@ -389,7 +361,7 @@ export class CropList {
       return;
     }
     this.#cost.begin();
-    this.openHanded();
+    this.#files.openHanded();
   }
 
   onProgramFailed(message) {
@@ -401,9 +373,7 @@ export class CropList {
   // not at the next edit, and asked again when it runs. Once a failure:
   // a worker whose script cannot be had would fail again and again.
   onWorkerFailed(reason) {
-    // A download or share being made went with the worker, and is not one
-    // a file opened later stops.
-    this.#making = null;
+    this.#files.onWorkerFailed();
     const replacing = this.#lost !== null;
     this.#lost = `The page's worker failed: ${reason}. Reloading the page may help.`;
     this.say(this.#lost);
@@ -682,132 +652,9 @@ export class CropList {
     this.#rows.box.focus({ preventScroll: true });
   }
 
-  // A file of input: the list, if it reads as one; else which line does not,
-  // and the offer to run it in the console, as the program reads it.
-  open(file, more = '') {
-    if (this.#loading || !this.#started) {
-      this.say('The program is still loading: open the file again in a moment.');
-      return;
-    }
-    this.say(`Reading ${file.name}${more}…`);
-    const asked = performance.now();
-    // A cost being worked out is not waited for; a download or share being
-    // made is lost with it, and said to be.
-    if (this.#requests.busy) {
-      if (this.#making) {
-        more += `; the ${this.#making} being made was stopped by it: ${this.#making} again`;
-        this.#making = null;
-      }
-      this.#requests.abandon();
-      this.#cost.abandon();
-    }
-    this.#requests.ask({ type: 'read', file }, ({ list, problem }) => {
-      const opened = performance.now() - asked;
-      if (list) {
-        this.replace(
-          new EditedList(list),
-          `Opened ${file.name}${more}: ${crops(list.count)}, in ${(opened / 1000).toFixed(2)} s.`,
-        );
-        return;
-      }
-      const shown = problem.text ? `: "${problem.text}"` : '';
-      this.say(
-        `${file.name}${more} is not a plain list at line ${problem.line}${shown}: ${problem.why}. ` +
-          'The console runs it as the program reads it.',
-      );
-      this.#notice.offerConsole(file);
-    });
-  }
-
-  // A file handed to the installed app, opened with it or shared to it
-  // (start.js), with the count of those that came with it. It may come
-  // before the kept list is read or the program has loaded: it waits, the
-  // newest, and opens as Open a file… opens it once the view can.
+  // A file handed to the installed app (start.js), with the count of those
+  // that came with it.
   take(file, count, how) {
-    this.#handed = { file, more: firstOf(count, how) };
-    this.openHanded();
+    this.#files.take(file, count, how);
   }
-
-  openHanded() {
-    if (!this.#handed || this.#listPhase !== 'settled' || !this.#started) {
-      return;
-    }
-    const { file, more } = this.#handed;
-    this.#handed = null;
-    this.open(file, more);
-  }
-
-  // The list as the input file the console and the command line take,
-  // made in the worker, for `then`; a download or share (`making`) waits
-  // while a field holds no value, and says so.
-  makeInput(making, then, withCost = false) {
-    const waiting = this.#list.waitingFor();
-    if (waiting) {
-      this.say(`The list is not yet input: it waits for ${waiting}.`);
-      return;
-    }
-    const answer = (type) =>
-      new Promise((done) => {
-        const list = this.#list.values();
-        this.#requests.ask({ type, list }, done, [list.sizes.buffer, list.kinds.buffer]);
-      });
-    // The cost, where it is wanted, is asked of the same list as the file,
-    // so that the two go together whatever is typed meanwhile.
-    this.#making = making;
-    Promise.all([answer('input'), withCost ? answer('cost') : {}]).then(([{ data }, cost]) => {
-      this.#making = null;
-      then(data, cost);
-    });
-  }
-
-  download() {
-    this.makeInput('download', (data) => this.saveInput(data));
-  }
-
-  saveInput(data, reason = '') {
-    const link = this.#document.createElement('a');
-    link.href = URL.createObjectURL(data);
-    link.download = INPUT_NAME;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
-    this.say(
-      `${reason}Downloaded the list as input (${amount(data.size)} bytes): cropcost < ${INPUT_NAME} gives its cost.`,
-    );
-  }
-
-  // The input file and its cost, to another app through the browser's
-  // share sheet; where the browser shares no file, a download instead.
-  // The share sheet needs the click's activation, which a list that takes
-  // seconds to write out may outlast: it is then downloaded, and said why.
-  share() {
-    this.makeInput(
-      'share',
-      async (data, { cost }) => {
-        const file = new File([data], INPUT_NAME, { type: 'text/plain' });
-        if (!navigator.share || !navigator.canShare?.({ files: [file] })) {
-          this.saveInput(data, 'This browser cannot share a file. ');
-          return;
-        }
-        const text = cost === undefined ? '' : `cost=${cost}`;
-        try {
-          await navigator.share({ files: [file], title: INPUT_NAME, ...(text && { text }) });
-        } catch (error) {
-          if (error.name === 'AbortError') {
-            this.say('The share was cancelled: nothing was sent.');
-          } else {
-            this.saveInput(data, `The list could not be shared (${errorText(error)}). `);
-          }
-          return;
-        }
-        this.say(`Shared the list as input (${amount(data.size)} bytes)${text && `, with its ${text}`}.`);
-      },
-      true,
-    );
-  }
-}
-
-// What an error says, or its name where its message is empty (a full
-// storage's QuotaExceededError may have none).
-function errorText(error) {
-  return error?.message || error?.name || String(error);
 }

@@ -74,3 +74,13 @@ export class ListNotice {
     this.offer.hidden = true;
   }
 }
+
+// A count as the notice says it: 1,000.
+export const amount = (n) => n.toLocaleString('en');
+export const crops = (n) => `${amount(n)} crop${n === 1 ? '' : 's'}`;
+
+// What an error says, or its name where its message is empty (a full
+// storage's QuotaExceededError may have none).
+export function errorText(error) {
+  return error?.message || error?.name || String(error);
+}
