@@ -6,9 +6,9 @@
 // for it.
 import { CostBar } from './cost-bar.js';
 import { EditedList, placeAfter } from './edited-list.js';
-import { rainHint, rainProblem } from '../program/list-input.js';
 import { ListFiles } from './list-files.js';
-import { ListNotice, amount, crops, errorText } from './list-notice.js';
+import { ListForm } from './list-form.js';
+import { ListNotice, amount, errorText } from './list-notice.js';
 import { ListRows } from './list-rows.js';
 import { ListStore } from './list-store.js';
 import { ListCost } from './list-cost.js';
@@ -52,12 +52,6 @@ export class CropList {
   // Each is set, and said, in the constructor.
   #document;
   #runInConsole;
-  #pre;
-  #prepre;
-  #countShown;
-  #buttons;
-  #goForm;
-  #goField;
   #notice;
   #store;
   #list;
@@ -71,29 +65,13 @@ export class CropList {
   #cost;
   #files;
   #rows;
+  #form;
 
   constructor(document, { runInConsole }) {
     this.#document = document;
     // Opens the console view on a file the list cannot read.
     this.#runInConsole = runInConsole;
     const get = (id) => document.getElementById(id);
-    // The rain fields, the crop count, and the buttons, which render() shows.
-    this.#pre = get('pre');
-    this.#prepre = get('prepre');
-    this.#countShown = get('crops-count');
-    this.#buttons = {
-      add: get('add-crop'),
-      duplicate: get('duplicate-crop'),
-      up: get('move-up'),
-      down: get('move-down'),
-      remove: get('remove-crop'),
-      download: get('download-input'),
-      share: get('share-list'),
-      clear: get('clear-list'),
-    };
-    // Go to crop.
-    this.#goForm = get('go-form');
-    this.#goField = get('go-to-crop');
     // The components, each the one writer of its part of the view. The
     // cost bar keeps itself placed: nothing is asked of it.
     new CostBar(document, get('cost-bar'));
@@ -143,6 +121,17 @@ export class CropList {
         this.#cost.abandon();
       },
     });
+    // The rain fields, the row buttons and Go to crop.
+    this.#form = new ListForm(document, {
+      onRain: (key, text) => this.setRain(key, text),
+      onAdd: () =>
+        this.add(this.#current >= 0 && this.#current < this.#list.count ? this.#current + 1 : this.#list.count),
+      onDuplicate: () => this.duplicate(this.#current),
+      onMove: (by) => this.move(this.#current, by),
+      onRemove: () => this.remove(this.#current),
+      onClear: () => this.clear(),
+      onGoTo: (text) => this.goTo(text),
+    });
     // The crops' rows.
     this.#rows = new ListRows(document, get('crops'), {
       onSize: (i, text) => this.setSize(i, text),
@@ -155,32 +144,6 @@ export class CropList {
   }
 
   listen() {
-    for (const [field, key] of [
-      [this.#pre, 'pre'],
-      [this.#prepre, 'prepre'],
-    ]) {
-      field.addEventListener('input', () => {
-        if (this.#loading) {
-          field.value = this.#list[key];
-          return;
-        }
-        this.edit([key, field.value]);
-        this.showChange();
-      });
-    }
-    const b = this.#buttons;
-    b.add.addEventListener('click', () =>
-      this.add(this.#current >= 0 && this.#current < this.#list.count ? this.#current + 1 : this.#list.count),
-    );
-    b.duplicate.addEventListener('click', () => this.duplicate(this.#current));
-    b.up.addEventListener('click', () => this.move(this.#current, -1));
-    b.down.addEventListener('click', () => this.move(this.#current, 1));
-    b.remove.addEventListener('click', () => this.remove(this.#current));
-    b.clear.addEventListener('click', () => this.clear());
-    this.#goForm.addEventListener('submit', (event) => {
-      event.preventDefault();
-      this.goTo(this.#goField.value);
-    });
     // A phone may drop a hidden page without a word: a change not yet
     // kept is kept first.
     this.#document.addEventListener('visibilitychange', () => {
@@ -401,50 +364,10 @@ export class CropList {
   // (a file, Undo, Clear, the kept list read), so every field shows it.
   render({ outside = false } = {}) {
     const list = this.#list;
-    for (const [field, key] of [
-      [this.#pre, 'pre'],
-      [this.#prepre, 'prepre'],
-    ]) {
-      if ((outside || this.#document.activeElement !== field) && field.value !== list[key]) {
-        field.value = list[key];
-        // What WebKit's reset after the back-forward cache gives it back.
-        field.defaultValue = list[key];
-      }
-      field.readOnly = this.#loading;
-      const problem = rainProblem(list[key]);
-      // A hint is said where nothing is wrong: the cost is still shown.
-      const note = problem ?? rainHint(list[key]);
-      field.setAttribute('aria-invalid', problem ? 'true' : 'false');
-      this.#document.getElementById(`${key}-why`).textContent = note
-        ? `${field.labels[0].firstChild.textContent.trim()}: ${note}.`
-        : '';
-    }
+    const view = { list, current: this.#current, loading: this.#loading };
+    this.#form.showRain(view, { outside });
     this.#rows.render({ count: list.count, row: (i) => list.row(i), current: this.#current }, { outside });
-    // The crop count the program is given: the rows' number.
-    this.#countShown.textContent = this.#loading
-      ? 'Reading the kept list…'
-      : list.count === 0
-        ? 'No crops yet: add one.'
-        : crops(list.count);
-    const none = this.#loading || this.#current < 0 || this.#current >= list.count;
-    // The buttons name the crop they act on, marked on its row.
-    const n = none ? '' : ` crop ${amount(this.#current + 1)}`;
-    const b = this.#buttons;
-    // Add names where it adds: after the crop the buttons act on, or at the end.
-    b.add.textContent = none ? 'Add a crop' : `Add a crop after${n}`;
-    b.duplicate.textContent = `Duplicate${n}`;
-    b.remove.textContent = `Remove${n}`;
-    b.up.textContent = `Move${n} up`;
-    b.down.textContent = `Move${n} down`;
-    b.duplicate.disabled = none;
-    b.remove.disabled = none;
-    b.up.disabled = none || this.#current === 0;
-    b.down.disabled = none || this.#current === list.count - 1;
-    for (const button of [b.add, b.clear, b.download, b.share]) {
-      button.disabled = this.#loading;
-    }
-    const group = b.add.parentElement;
-    group.setAttribute('aria-label', none ? 'The crop rows' : `Crop ${this.#current + 1}`);
+    this.#form.showButtons(view);
   }
 
   // Something changed: shown, kept, and the cost asked for again.
@@ -459,6 +382,15 @@ export class CropList {
     }
     this.render({ outside });
     this.#cost.update();
+  }
+
+  setRain(key, text) {
+    if (this.#loading) {
+      this.#form.restoreRain(key, this.#list[key]);
+      return;
+    }
+    this.edit([key, text]);
+    this.showChange();
   }
 
   setSize(i, text) {
@@ -564,7 +496,7 @@ export class CropList {
     this.edit(['remove', i]);
     this.showActedOn(Math.min(i, this.#list.count - 1));
     if (this.#current < 0) {
-      this.#buttons.add.focus();
+      this.#form.focusAdd();
     }
   }
 
@@ -580,12 +512,7 @@ export class CropList {
     this.keepForUndo(`Moved crop ${amount(i + 1)} ${by < 0 ? 'up' : 'down'} to crop ${amount(j + 1)}.`);
     this.edit(['swap', i, j]);
     this.showActedOn(j);
-    // The keyboard stays on the button, to move the crop on, while it can;
-    // at the list's end, on the one that moves it back.
-    const button = by < 0 ? this.#buttons.up : this.#buttons.down;
-    if (button.disabled) {
-      (by < 0 ? this.#buttons.down : this.#buttons.up).focus();
-    }
+    this.#form.keepMoving(by);
   }
 
   // After a row button: crop `at` is the current one, in view, and the
