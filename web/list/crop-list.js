@@ -6,24 +6,14 @@
 // for it.
 import { CostBar } from './cost-bar.js';
 import { EditedList, placeAfter } from './edited-list.js';
+import { KeptList } from './kept-list.js';
 import { ListFiles } from './list-files.js';
 import { ListForm } from './list-form.js';
-import { ListNotice, amount, errorText } from './list-notice.js';
+import { ListNotice, amount } from './list-notice.js';
 import { ListRows } from './list-rows.js';
-import { ListStore } from './list-store.js';
 import { ListCost } from './list-cost.js';
 import { ListRequests } from './list-requests.js';
 
-// The list shown while none is kept (a first visit): the README's session,
-// a list to correct rather than an empty one, said to be an example. Edits
-// made to it are kept on it until the whole list is written (read()).
-const example = () => ({
-  pre: '10',
-  prepre: '20',
-  count: 2,
-  sizes: Int32Array.of(3, 2),
-  kinds: Uint8Array.of(0x61, 0x62),
-});
 const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
 const CHANGED_ELSEWHERE = 'The list was changed in another tab of this page: it is shown as it now is.';
 
@@ -53,12 +43,11 @@ export class CropList {
   #document;
   #runInConsole;
   #notice;
-  #store;
+  #kept;
   #list;
   #listPhase;
   #programPhase;
   #lost;
-  #broken;
   #current;
   #undo;
   #requests;
@@ -80,7 +69,7 @@ export class CropList {
       onRunInConsole: (file) => this.#runInConsole(file),
     });
     // The list kept in this browser, and other tabs' changes to it.
-    this.#store = new ListStore({
+    this.#kept = new KeptList(this.#notice, {
       onEdited: (edits) => this.onOthersEdited(edits),
       onReplaced: () => this.reread(CHANGED_ELSEWHERE),
     });
@@ -92,8 +81,6 @@ export class CropList {
     this.#programPhase = 'waiting';
     // Why the worker failed, while its replacement has not said it runs.
     this.#lost = null;
-    // The storage refused: the list is no longer kept.
-    this.#broken = false;
     // The crop the row buttons act on: the one last focused.
     this.#current = -1;
     // What Undo brings back: a list, or the one kept (stored), and whether
@@ -148,11 +135,11 @@ export class CropList {
     // kept is kept first.
     this.#document.addEventListener('visibilitychange', () => {
       if (this.#document.visibilityState === 'hidden') {
-        this.#store.flush();
+        this.#kept.flush();
       }
     });
     addEventListener('pagehide', (event) => {
-      this.#store.leave();
+      this.#kept.leave();
       // A page kept in the back-forward cache is frozen with its workers,
       // and a frozen worker never collects the program instances it ran
       // (each holds a reservation of WebAssembly memory): a few such pages
@@ -168,7 +155,7 @@ export class CropList {
     addEventListener('pageshow', (event) => {
       // What other tabs kept while the page was frozen, before the next
       // edit is taken: an edit to the list as it was left would be dropped.
-      if (event.persisted && this.#store.resume() && !this.#loading) {
+      if (event.persisted && this.#kept.resume() && !this.#loading) {
         this.say(CHANGED_ELSEWHERE);
       }
       if (event.persisted && this.#started) {
@@ -192,7 +179,7 @@ export class CropList {
     const replacement = await this.read();
     // Just after a file, Clear or Undo, Undo is offered again after a
     // reload or a crash: the list before it is kept.
-    if (replacement && !this.#broken && (await this.#store.readUndo().catch(() => null))) {
+    if (replacement && this.#kept.keeps && (await this.#kept.readUndo())) {
       // Not lasting: no replacement follows here to spend it, and the
       // person's first edit is the last change, which Undo must not take.
       this.#undo = { stored: true, current: -1, lasting: false };
@@ -209,29 +196,17 @@ export class CropList {
     this.#listPhase = LIST_PHASES.read[this.#listPhase];
     this.#cost.showReading();
     this.render();
-    let replacement = false;
-    try {
-      const { kept, edits } = await this.#store.load();
-      // Nothing kept: the example, and any edits made to it.
-      const list = new EditedList(kept ?? example());
-      for (const edit of edits) {
-        list.apply(edit);
-      }
-      this.#list = list;
-      replacement = kept?.from === null && edits.length === 0;
-      if (kept === null && edits.length === 0) {
+    const read = await this.#kept.read();
+    if (read) {
+      this.#list = read.list;
+      if (read.example) {
         this.say(EXAMPLE_NOTE);
       }
-    } catch (error) {
-      this.#notice.warnStorage(
-        `The list kept in this browser could not be read (${errorText(error)}); changes are not kept.`,
-      );
-      this.#broken = true;
     }
     this.#listPhase = LIST_PHASES.readDone[this.#listPhase];
     this.render({ outside: true });
     this.#cost.update();
-    return replacement;
+    return read?.replacement ?? false;
   }
 
   // Another tab replaced the list, or kept edits this one has not seen.
@@ -282,21 +257,7 @@ export class CropList {
   // An edit of this tab: made to the list and kept at once.
   edit(edit) {
     this.#list.apply(edit);
-    if (!this.#broken) {
-      const list = this.#list;
-      this.#store.note(
-        edit,
-        () => list.forStore(),
-        (error) => this.onKeepFailed(error),
-      );
-    }
-  }
-
-  onKeepFailed(error) {
-    this.#broken = true;
-    this.#notice.warnStorage(
-      `The list could not be kept in this browser (${errorText(error)}); it lasts while the page is open.`,
-    );
+    this.#kept.note(edit, this.#list);
   }
 
   // The program: the costs can be worked out. Their explanation waits for
@@ -529,7 +490,7 @@ export class CropList {
   // Replaces the whole list, and offers to undo it.
   replace(list, message) {
     this.#undo = { list: this.#list, current: -1, lasting: true };
-    this.keepReplacement(list, this.#list);
+    this.#kept.replace(list, this.#list);
     this.#list = list;
     this.#current = -1;
     this.#rows.box.scrollTop = 0;
@@ -542,14 +503,6 @@ export class CropList {
     this.replace(new EditedList(), 'The list is cleared.');
   }
 
-  // A list replaced whole is kept whole, with the one before it for Undo.
-  keepReplacement(list, before) {
-    if (this.#broken) {
-      return;
-    }
-    this.#store.replace(list.forStore(), before.forStore()).catch((error) => this.onKeepFailed(error));
-  }
-
   async undoLast() {
     const undo = this.#undo;
     if (!undo || this.#loading) {
@@ -557,7 +510,7 @@ export class CropList {
     }
     this.#undo = null;
     if (undo.stored) {
-      const kept = await this.#store.readUndo().catch(() => null);
+      const kept = await this.#kept.readUndo();
       if (!kept) {
         this.#notice.hideOffer();
         this.say("The list before could not be read from this browser's storage.");
@@ -565,7 +518,7 @@ export class CropList {
       }
       undo.list = new EditedList(kept);
     }
-    this.keepReplacement(undo.list, this.#list);
+    this.#kept.replace(undo.list, this.#list);
     this.#list = undo.list;
     this.#current = undo.current;
     this.#notice.hideOffer();
