@@ -10,33 +10,14 @@ import { KeptList } from './kept-list.js';
 import { ListFiles } from './list-files.js';
 import { ListForm } from './list-form.js';
 import { ListNotice, amount } from './list-notice.js';
+import { LIST_PHASES, PROGRAM_PHASES } from './list-phases.js';
 import { ListRows } from './list-rows.js';
+import { ListUndo } from './list-undo.js';
 import { ListCost } from './list-cost.js';
 import { ListRequests } from './list-requests.js';
 
 const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
 const CHANGED_ELSEWHERE = 'The list was changed in another tab of this page: it is shown as it now is.';
-
-// The kept list's life cycle. Until it is read ('reading', and 'rereading'
-// when another tab replaced it), the view takes no edit and writes
-// nothing: an edit then would be to an empty list, and its save would write
-// over the kept one. Once first read, Undo of a replacement made before a
-// reload is restored ('settling'), and a file handed to the app waits for
-// it; a reread may begin meanwhile, and outlast it.
-const LIST_PHASES = {
-  // A read begins.
-  read: { reading: 'reading', settling: 'reading', settled: 'rereading', rereading: 'rereading' },
-  // A read ends.
-  readDone: { reading: 'settling', settling: 'settling', settled: 'settled', rereading: 'settled' },
-  // Undo from before the reload is restored, or not.
-  settle: { reading: 'rereading', settling: 'settled', settled: 'settled', rereading: 'rereading' },
-};
-// The program's start: it needs its module and the view shown once (a
-// page that only uses the console starts no list worker), in either order.
-const PROGRAM_PHASES = {
-  loaded: { waiting: 'loaded', shown: 'started', loaded: 'loaded', started: 'started' },
-  shown: { waiting: 'shown', shown: 'shown', loaded: 'started', started: 'started' },
-};
 
 export class CropList {
   // Each is set, and said, in the constructor.
@@ -83,9 +64,8 @@ export class CropList {
     this.#lost = null;
     // The crop the row buttons act on: the one last focused.
     this.#current = -1;
-    // What Undo brings back: a list, or the one kept (stored), and whether
-    // the next change still leaves it offered (lasting).
-    this.#undo = null;
+    // What Undo brings back.
+    this.#undo = new ListUndo();
     // The work asked of the program's worker, and the cost it gives.
     this.#requests = new ListRequests({
       onAnswered: () => this.#cost.onAnswered(),
@@ -180,9 +160,7 @@ export class CropList {
     // Just after a file, Clear or Undo, Undo is offered again after a
     // reload or a crash: the list before it is kept.
     if (replacement && this.#kept.keeps && (await this.#kept.readUndo())) {
-      // Not lasting: no replacement follows here to spend it, and the
-      // person's first edit is the last change, which Undo must not take.
-      this.#undo = { stored: true, current: -1, lasting: false };
+      this.#undo.keepStored();
       this.say('The list before it was last replaced (by a file, Clear or Undo) is kept.');
       this.#notice.offerUndo();
     }
@@ -214,7 +192,7 @@ export class CropList {
     if (this.#loading) {
       return;
     }
-    this.#undo = null;
+    this.#undo.forget();
     this.#notice.hideOffer();
     await this.read();
     this.say(message);
@@ -335,10 +313,7 @@ export class CropList {
   showChange({ outside = false } = {}) {
     // The example changed is the person's list.
     this.#notice.withdraw(EXAMPLE_NOTE);
-    this.#undo = this.#undo?.lasting ? this.#undo : null;
-    if (this.#undo) {
-      this.#undo.lasting = false;
-    } else if (!this.#notice.refused) {
+    if (!this.#undo.spend() && !this.#notice.refused) {
       this.#notice.hideOffer();
     }
     this.render({ outside });
@@ -443,7 +418,7 @@ export class CropList {
   // The list as it is before an edit of a row button, kept for Undo and
   // said, as a file or Clear is: the crop it acted on may not be in view.
   keepForUndo(message) {
-    this.#undo = { list: this.#list.copy(), current: this.#current, lasting: true };
+    this.#undo.keep(this.#list.copy(), this.#current);
     this.say(message);
     this.#notice.offerUndo();
     this.#notice.dropRefused();
@@ -489,7 +464,7 @@ export class CropList {
 
   // Replaces the whole list, and offers to undo it.
   replace(list, message) {
-    this.#undo = { list: this.#list, current: -1, lasting: true };
+    this.#undo.keep(this.#list, -1);
     this.#kept.replace(list, this.#list);
     this.#list = list;
     this.#current = -1;
@@ -504,11 +479,10 @@ export class CropList {
   }
 
   async undoLast() {
-    const undo = this.#undo;
-    if (!undo || this.#loading) {
+    if (!this.#undo.offered || this.#loading) {
       return;
     }
-    this.#undo = null;
+    const undo = this.#undo.take();
     if (undo.stored) {
       const kept = await this.#kept.readUndo();
       if (!kept) {
