@@ -28,7 +28,6 @@ export class CropList {
   #list;
   #listPhase;
   #programPhase;
-  #lost;
   #current;
   #undo;
   #requests;
@@ -60,17 +59,18 @@ export class CropList {
     // PROGRAM_PHASES): the kept list read, the program started.
     this.#listPhase = 'reading';
     this.#programPhase = 'waiting';
-    // Why the worker failed, while its replacement has not said it runs.
-    this.#lost = null;
     // The crop the row buttons act on: the one last focused.
     this.#current = -1;
     // What Undo brings back.
     this.#undo = new ListUndo();
     // The work asked of the program's worker, and the cost it gives.
-    this.#requests = new ListRequests({
+    this.#requests = new ListRequests(this.#notice, {
       onAnswered: () => this.#cost.onAnswered(),
-      onReady: () => this.onWorkerReady(),
-      onFailed: (reason) => this.onWorkerFailed(reason),
+      // A download or share being made went with the worker, and is not
+      // one a file opened later stops; the cost and chart are asked again
+      // when the next one runs.
+      onLost: () => this.#files.onWorkerFailed(),
+      onBack: () => this.#cost.onWorkerBack(),
     });
     this.#cost = new ListCost(document, this.#requests, {
       list: () => this.#list,
@@ -213,18 +213,10 @@ export class CropList {
         this.#current = placeAfter(this.#current, edit);
       }
     }
-    const active = this.#document.activeElement;
-    const typing = active?.tagName === 'INPUT' && this.#rows.box.contains(active) ? active : null;
+    const typing = this.#rows.typingField();
     this.render({ outside: true });
     if (typing && this.#current !== was) {
-      if (this.#current >= 0) {
-        // The keyboard in the same field of the same crop, where it was in it.
-        const { selectionStart, selectionEnd } = typing;
-        this.#rows.focus(this.#current, typing.classList.contains('kind') ? '.kind' : '.size');
-        this.#document.activeElement.setSelectionRange?.(selectionStart, selectionEnd);
-      } else {
-        this.#rows.box.focus({ preventScroll: true });
-      }
+      this.#rows.refocus(typing, this.#current);
     }
     if (was >= 0 && this.#current < 0) {
       this.say(`Crop ${amount(was + 1)} was removed in another tab of this page.`);
@@ -269,30 +261,6 @@ export class CropList {
   onProgramFailed(message) {
     this.#cost.showNoProgram();
     this.say(message);
-  }
-
-  // What the worker was asked is lost with it: the next is started at once,
-  // not at the next edit, and asked again when it runs. Once a failure:
-  // a worker whose script cannot be had would fail again and again.
-  onWorkerFailed(reason) {
-    this.#files.onWorkerFailed();
-    const replacing = this.#lost !== null;
-    this.#lost = `The page's worker failed: ${reason}. Reloading the page may help.`;
-    this.say(this.#lost);
-    if (!replacing) {
-      this.#requests.renew();
-    }
-  }
-
-  // A worker runs: after a failure, the cost and chart are asked again, and
-  // the failure, mended, is no longer said.
-  onWorkerReady() {
-    if (!this.#lost) {
-      return;
-    }
-    this.#notice.withdraw(this.#lost);
-    this.#lost = null;
-    this.#cost.onWorkerBack();
   }
 
   say(message) {

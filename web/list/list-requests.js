@@ -1,7 +1,8 @@
 // The list's work for the program's worker (program-workers.js): each
 // request numbered, and its answer handed to what asked for it. A request
 // whose worker is ended is never answered, and what asked for it is
-// forgotten.
+// forgotten. A worker that fails is replaced at once, and its failure said
+// until the replacement runs.
 import { ProgramWorkers } from '../program/program-workers.js';
 
 export class ListRequests {
@@ -11,16 +12,22 @@ export class ListRequests {
   #requests = 0;
   // What to do with each answer awaited, by request.
   #answers = new Map();
-  #onAnswered;
+  // Why the worker failed, while its replacement has not said it runs.
+  #lost = null;
+  // The notice the failure is said in, and the handlers.
+  #notice;
+  #handlers;
 
-  // `onAnswered()` is told after each answer is handled; `onReady()` that a
-  // worker runs; `onFailed(why)` that the current one failed.
-  constructor({ onAnswered, onReady, onFailed }) {
-    this.#onAnswered = onAnswered;
+  // `onAnswered()` is told after each answer is handled; `onLost()` that
+  // the worker failed, with what it was asked; `onBack()` that a worker
+  // runs again after a failure.
+  constructor(notice, handlers) {
+    this.#notice = notice;
+    this.#handlers = handlers;
     this.#workers = new ProgramWorkers({
       onMessage: (data) => this.#onMessage(data),
-      onReady,
-      onFailed,
+      onReady: () => this.#onReady(),
+      onFailed: (reason) => this.#onFailed(reason),
     });
   }
 
@@ -54,7 +61,30 @@ export class ListRequests {
     const then = this.#answers.get(data.request);
     this.#answers.delete(data.request);
     then?.(data);
-    this.#onAnswered();
+    this.#handlers.onAnswered();
+  }
+
+  // What the worker was asked is lost with it: the next is started at once,
+  // not at the next request, and asked again when it runs. Once a failure:
+  // a worker whose script cannot be had would fail again and again.
+  #onFailed(reason) {
+    this.#handlers.onLost();
+    const replacing = this.#lost !== null;
+    this.#lost = `The page's worker failed: ${reason}. Reloading the page may help.`;
+    this.#notice.say(this.#lost);
+    if (!replacing) {
+      this.#workers.renew();
+    }
+  }
+
+  // A worker runs: after a failure, the failure, mended, is no longer said.
+  #onReady() {
+    if (!this.#lost) {
+      return;
+    }
+    this.#notice.withdraw(this.#lost);
+    this.#lost = null;
+    this.#handlers.onBack();
   }
 
   // A worker with nothing unanswered: the one there, or the spare.

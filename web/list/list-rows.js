@@ -265,6 +265,24 @@ export class ListRows {
   }
 
   // Focuses a field of row i, bringing it into view.
+  // The field of a row that holds the keyboard, if any.
+  typingField() {
+    const active = this.document.activeElement;
+    return active?.tagName === 'INPUT' && this.box.contains(active) ? active : null;
+  }
+
+  // The keyboard back in the same field (`typing`, a size or a kind) of crop
+  // i, where it was in it, or in the list where the crop is gone (-1).
+  refocus(typing, i) {
+    if (i < 0) {
+      this.box.focus({ preventScroll: true });
+      return;
+    }
+    const { selectionStart, selectionEnd } = typing;
+    this.focus(i, typing.classList.contains('kind') ? '.kind' : '.size');
+    this.document.activeElement.setSelectionRange?.(selectionStart, selectionEnd);
+  }
+
   focus(i, field = '.size') {
     this.reveal(i);
     this.findRow(i)?.querySelector(field)?.focus();
