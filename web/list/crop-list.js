@@ -8,7 +8,7 @@ import { CostBar } from './cost-bar.js';
 import { EditedList, placeAfter } from './edited-list.js';
 import { KeptList } from './kept-list.js';
 import { ListFiles } from './list-files.js';
-import { ListForm } from './list-form.js';
+import { ListForm, cropNumber } from './list-form.js';
 import { ListNotice, amount } from './list-notice.js';
 import { LIST_PHASES, PROGRAM_PHASES } from './list-phases.js';
 import { ListRows } from './list-rows.js';
@@ -101,8 +101,8 @@ export class CropList {
     });
     // The crops' rows.
     this.#rows = new ListRows(document, get('crops'), {
-      onSize: (i, text) => this.setSize(i, text),
-      onKind: (i, value) => this.setKind(i, value),
+      onSize: (i, text) => this.setText(['size', i, text]),
+      onKind: (i, value) => this.setText(['kind', i, value]),
       onFocus: (i) => this.select(i),
       onEnter: (i) => this.goToNext(i),
       onChosen: (i, entering) => this.onKindChosen(i, entering),
@@ -288,29 +288,21 @@ export class CropList {
     this.#cost.update();
   }
 
+  // A field's text as typed (['pre', text], ['size', i, text]): whether it
+  // was taken, as it is not while the kept list is read.
+  setText(edit) {
+    if (this.#loading) {
+      return false;
+    }
+    this.edit(edit);
+    this.showChange();
+    return true;
+  }
+
   setRain(key, text) {
-    if (this.#loading) {
+    if (!this.setText([key, text])) {
       this.#form.restoreRain(key, this.#list[key]);
-      return;
     }
-    this.edit([key, text]);
-    this.showChange();
-  }
-
-  setSize(i, text) {
-    if (this.#loading) {
-      return;
-    }
-    this.edit(['size', i, text]);
-    this.showChange();
-  }
-
-  setKind(i, text) {
-    if (this.#loading) {
-      return;
-    }
-    this.edit(['kind', i, text]);
-    this.showChange();
   }
 
   select(i) {
@@ -335,22 +327,12 @@ export class CropList {
   // Crop n as typed in the Go to crop field, in view with the keyboard in
   // its size: the person is about to type there.
   goTo(text) {
-    const typed = text.replace(/[\s,]/g, '');
-    const n = /^\d+$/.test(typed) ? Number(typed) : NaN;
-    if (!(n >= 1 && n <= this.#list.count)) {
-      this.say(
-        this.#list.count === 0
-          ? 'There are no crops yet to go to.'
-          : `There is no crop ${text.trim() || 'of that number'}: the crops are 1 to ${amount(this.#list.count)}.`,
-      );
-      return;
+    const n = cropNumber(text, this.#list.count);
+    if (typeof n === 'string') {
+      this.say(n);
+    } else {
+      this.#rows.selectSize(n - 1);
     }
-    this.#rows.focus(n - 1);
-    // A size typed there replaces the one it had, as a kind's does.
-    this.#rows
-      .findRow(n - 1)
-      ?.querySelector('.size')
-      .select();
   }
 
   // Enter on a kind: on to the next crop's size, adding a crop after the last.
@@ -375,30 +357,16 @@ export class CropList {
   }
 
   duplicate(i) {
-    if (this.#loading) {
-      return;
+    if (!this.#loading) {
+      this.editRow(`Duplicated crop ${amount(i + 1)} as crop ${amount(i + 2)}.`, ['duplicate', i], () => i + 1);
     }
-    this.keepForUndo(`Duplicated crop ${amount(i + 1)} as crop ${amount(i + 2)}.`);
-    this.edit(['duplicate', i]);
-    this.showActedOn(i + 1);
-  }
-
-  // The list as it is before an edit of a row button, kept for Undo and
-  // said, as a file or Clear is: the crop it acted on may not be in view.
-  keepForUndo(message) {
-    this.#undo.keep(this.#list.copy(), this.#current);
-    this.say(message);
-    this.#notice.offerUndo();
-    this.#notice.dropRefused();
   }
 
   remove(i) {
     if (this.#loading) {
       return;
     }
-    this.keepForUndo(`Removed crop ${amount(i + 1)}.`);
-    this.edit(['remove', i]);
-    this.showActedOn(Math.min(i, this.#list.count - 1));
+    this.editRow(`Removed crop ${amount(i + 1)}.`, ['remove', i], () => Math.min(i, this.#list.count - 1));
     if (this.#current < 0) {
       this.#form.focusAdd();
     }
@@ -406,27 +374,34 @@ export class CropList {
 
   // Swaps crop i with its neighbour.
   move(i, by) {
-    if (this.#loading) {
-      return;
-    }
     const j = i + by;
-    if (j < 0 || j >= this.#list.count) {
+    if (this.#loading || j < 0 || j >= this.#list.count) {
       return;
     }
-    this.keepForUndo(`Moved crop ${amount(i + 1)} ${by < 0 ? 'up' : 'down'} to crop ${amount(j + 1)}.`);
-    this.edit(['swap', i, j]);
-    this.showActedOn(j);
+    this.editRow(
+      `Moved crop ${amount(i + 1)} ${by < 0 ? 'up' : 'down'} to crop ${amount(j + 1)}.`,
+      ['swap', i, j],
+      () => j,
+    );
     this.#form.keepMoving(by);
   }
 
-  // After a row button: crop `at` is the current one, in view, and the
-  // keyboard stays on the button (or the list), not in a field, where a
-  // phone would raise its keyboard over the list for nothing typed.
-  showActedOn(at) {
-    this.#current = at;
+  // A row button's edit. The list before it is kept for Undo and said, as a
+  // file or Clear is: the crop it acted on may not be in view. Then crop
+  // `at()` is the current one, in view, and the keyboard stays on the button
+  // (or the list), not in a field, where a phone would raise its keyboard
+  // over the list for nothing typed.
+  editRow(message, edit, at) {
+    this.#undo.keep(this.#list.copy(), this.#current);
+    this.say(message);
+    this.#notice.offerUndo();
+    this.#notice.dropRefused();
+    this.edit(edit);
+    const current = at();
+    this.#current = current;
     this.showChange();
-    if (at >= 0) {
-      this.#rows.reveal(at);
+    if (current >= 0) {
+      this.#rows.reveal(current);
     }
   }
 
@@ -451,14 +426,10 @@ export class CropList {
       return;
     }
     const undo = this.#undo.take();
-    if (undo.stored) {
-      const kept = await this.#kept.readUndo();
-      if (!kept) {
-        this.#notice.hideOffer();
-        this.say("The list before could not be read from this browser's storage.");
-        return;
-      }
-      undo.list = new EditedList(kept);
+    if (undo.stored && !(await this.#undo.readStored(undo, this.#kept))) {
+      this.#notice.hideOffer();
+      this.say("The list before could not be read from this browser's storage.");
+      return;
     }
     this.#kept.replace(undo.list, this.#list);
     this.#list = undo.list;
@@ -468,10 +439,7 @@ export class CropList {
     this.showChange({ outside: true });
     // The Undo button is gone with the offer: the keyboard goes to the
     // list, with the crop it was on in view.
-    if (this.#current >= 0) {
-      this.#rows.reveal(this.#current);
-    }
-    this.#rows.box.focus({ preventScroll: true });
+    this.#rows.focusList(this.#current);
   }
 
   // A file handed to the installed app (start.js), with the count of those

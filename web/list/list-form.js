@@ -7,6 +7,18 @@ import { amount, crops } from './list-notice.js';
 
 const RAIN_KEYS = ['pre', 'prepre'];
 
+// The crop a Go to crop field's text names, 1 to `count`, or why it names none.
+export function cropNumber(text, count) {
+  const typed = text.replace(/[\s,]/g, '');
+  const n = /^\d+$/.test(typed) ? Number(typed) : NaN;
+  if (n >= 1 && n <= count) {
+    return n;
+  }
+  return count === 0
+    ? 'There are no crops yet to go to.'
+    : `There is no crop ${text.trim() || 'of that number'}: the crops are 1 to ${amount(count)}.`;
+}
+
 export class ListForm {
   #document;
   // The rain fields by key, the crop count, and the buttons.

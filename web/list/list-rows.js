@@ -283,6 +283,21 @@ export class ListRows {
     this.document.activeElement.setSelectionRange?.(selectionStart, selectionEnd);
   }
 
+  // The keyboard in the list itself, with crop i (if any) in view.
+  focusList(i) {
+    if (i >= 0) {
+      this.reveal(i);
+    }
+    this.box.focus({ preventScroll: true });
+  }
+
+  // Crop i in view with the keyboard in its size, all of it selected: a
+  // size typed there replaces the one it had, as a kind's does.
+  selectSize(i) {
+    this.focus(i);
+    this.findRow(i)?.querySelector('.size').select();
+  }
+
   focus(i, field = '.size') {
     this.reveal(i);
     this.findRow(i)?.querySelector(field)?.focus();

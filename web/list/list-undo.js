@@ -2,6 +2,7 @@
 // Clear, Undo) or row button, with the crop the buttons acted on. A row
 // button's or a replacement's Undo lasts through the change it made, and
 // goes at the next; the one kept from before a reload goes at the first.
+import { EditedList } from './edited-list.js';
 export class ListUndo {
   // { list, current, lasting }, or { stored: true, ... } for the kept one;
   // null where there is nothing to undo.
@@ -43,5 +44,14 @@ export class ListUndo {
     const undo = this.#undo;
     this.#undo = null;
     return undo;
+  }
+
+  // The kept list of a stored Undo, read into it: whether it could be.
+  async readStored(undo, kept) {
+    const list = await kept.readUndo();
+    if (list) {
+      undo.list = new EditedList(list);
+    }
+    return Boolean(list);
   }
 }
