@@ -174,17 +174,17 @@ export class CropList {
     this.#listPhase = LIST_PHASES.read[this.#listPhase];
     this.#cost.showReading();
     this.render();
-    const read = await this.#kept.read();
-    if (read) {
-      this.#list = read.list;
-      if (read.example) {
+    const loaded = await this.#kept.read();
+    if (loaded) {
+      this.#list = loaded.list;
+      if (loaded.example) {
         this.say(EXAMPLE_NOTE);
       }
     }
     this.#listPhase = LIST_PHASES.readDone[this.#listPhase];
     this.render({ outside: true });
     this.#cost.update();
-    return read?.replacement ?? false;
+    return loaded?.replacement ?? false;
   }
 
   // Another tab replaced the list, or kept edits this one has not seen.
