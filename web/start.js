@@ -20,7 +20,7 @@ document.documentElement.dataset.started = '';
 keepFieldsOverCache();
 
 const page = new Console(document);
-const views = showViews(document, { shown: (view) => view === 'list' && list.shown() });
+const views = showViews(document, { shown: (view) => view === 'list' && list.onShown() });
 const list = new CropList(document, {
   runInConsole: (file) => {
     views.go('console');
@@ -104,7 +104,7 @@ async function load() {
   } catch (error) {
     const why = abort.signal.aborted ? `it did not arrive within ${LOAD_LIMIT / 1000} s` : error.message;
     page.failed(`The program could not be loaded: ${why}. Reload the page to try again.`);
-    list.failed(`The program could not be loaded: ${why}. Reload the page to try again.`);
+    list.onProgramFailed(`The program could not be loaded: ${why}. Reload the page to try again.`);
     clearTimeout(timer);
     return;
   }
@@ -112,10 +112,10 @@ async function load() {
   // The list's cost comes first; its explanation follows, within the same
   // time limit (a fetch that hangs ending as a failure), not waited for
   // here, so that the service worker is not held back by it.
-  list.loaded(module);
+  list.onProgramLoaded(module);
   explainer.then((loaded) => {
     clearTimeout(timer);
-    list.explainerLoaded(loaded);
+    list.onExplainerLoaded(loaded);
   });
 }
 

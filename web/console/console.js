@@ -22,9 +22,9 @@ export class Console {
     // A worker with runs or saves unanswered is busy, and a new dialogue
     // ends it rather than queue behind them.
     this.workers = new ProgramWorkers({
-      heard: (data) => this.heard(data),
-      ready: (data) => this.workerReady(data),
-      failed: (why, started) => this.workerFailed(why, started),
+      onMessage: (data) => this.heard(data),
+      onReady: (data) => this.workerReady(data),
+      onFailed: (why, started) => this.workerFailed(why, started),
     });
     // Each dialogue's number; whatever belongs to an older one is ignored.
     this.dialogue = 0;
@@ -156,7 +156,7 @@ export class Console {
     if (!this.module) {
       return false;
     }
-    this.workers.fresh();
+    this.workers.renew();
     this.dialogue += 1;
     this.running = false;
     this.again = false;

@@ -99,7 +99,7 @@ export class CostBar {
 // who reads it.
 export const SETTLE_MS = 1000;
 
-export class CostSaid {
+export class CostAnnouncer {
   constructor(shown, region) {
     this.shown = shown;
     this.region = region;
@@ -107,11 +107,11 @@ export class CostSaid {
     this.timer = 0;
     new MutationObserver(() => {
       clearTimeout(this.timer);
-      this.timer = setTimeout(() => this.settled(), SETTLE_MS);
+      this.timer = setTimeout(() => this.announce(), SETTLE_MS);
     }).observe(shown, { childList: true, characterData: true, subtree: true, attributes: true });
   }
 
-  settled() {
+  announce() {
     const text = this.shown.textContent;
     if (this.shown.hasAttribute('aria-busy') || !/^(cost=|No cost)/.test(text) || text === this.last) {
       return;

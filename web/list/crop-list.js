@@ -4,164 +4,122 @@
 // page works out nothing of it. A field whose text the program would not
 // read as the person means it keeps the text, says why, and the cost waits
 // for it.
-import { CostBar, CostSaid } from './cost-bar.js';
+import { CostBar } from './cost-bar.js';
 import { EditedList, placeAfter } from './edited-list.js';
-import { rainHint, rainProblem } from '../program/list-input.js';
+import { KeptList } from './kept-list.js';
+import { ListFiles } from './list-files.js';
+import { ListForm, cropNumber } from './list-form.js';
+import { ListNotice, amount } from './list-notice.js';
+import { LIST_PHASES, PROGRAM_PHASES } from './list-phases.js';
 import { ListRows } from './list-rows.js';
-import { ListStore } from './list-store.js';
-import { ProgramWorkers } from '../program/program-workers.js';
-import { CHART_NETS, TariffChart, chartNets } from './tariff-chart.js';
+import { ListUndo } from './list-undo.js';
+import { ListCost } from './list-cost.js';
+import { ListRequests } from './list-requests.js';
 
-// The list shown while none is kept (a first visit): the README's session,
-// a list to correct rather than an empty one, said to be an example. Edits
-// made to it are kept on it until the whole list is written (read()).
-const example = () => ({
-  pre: '10',
-  prepre: '20',
-  count: 2,
-  sizes: Int32Array.of(3, 2),
-  kinds: Uint8Array.of(0x61, 0x62),
-});
 const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
-// Said under the chart while cost-explained.wasm is still loading.
-const EXPLANATION_COMING = 'coming';
 const CHANGED_ELSEWHERE = 'The list was changed in another tab of this page: it is shown as it now is.';
 
-const amount = (n) => n.toLocaleString('en');
-const INPUT_NAME = 'cropcost-input.txt';
-const crops = (n) => `${amount(n)} crop${n === 1 ? '' : 's'}`;
-// Said of a file that came with others: a list is one file, the first.
-const firstOf = (count, how) =>
-  count > 1 ? ` (the first of the ${amount(count)} files ${how}: a list is one file)` : '';
-
 export class CropList {
+  // Each is set, and said, in the constructor.
+  #document;
+  #runInConsole;
+  #notice;
+  #kept;
+  #list;
+  #listPhase;
+  #programPhase;
+  #current;
+  #undo;
+  #requests;
+  #cost;
+  #files;
+  #rows;
+  #form;
+
   constructor(document, { runInConsole }) {
-    this.document = document;
-    this.runInConsole = runInConsole;
+    this.#document = document;
+    // Opens the console view on a file the list cannot read.
+    this.#runInConsole = runInConsole;
     const get = (id) => document.getElementById(id);
-    this.pre = get('pre');
-    this.prepre = get('prepre');
-    this.costOutput = get('list-cost');
-    this.bandShown = get('cost-band');
-    this.explainedShown = get('cost-explained');
-    this.status = get('list-status');
-    this.offer = get('list-offer');
-    this.undoButton = get('undo-list');
-    this.consoleButton = get('run-in-console');
-    this.countShown = get('crops-count');
-    this.buttons = {
-      add: get('add-crop'),
-      duplicate: get('duplicate-crop'),
-      up: get('move-up'),
-      down: get('move-down'),
-      remove: get('remove-crop'),
-      download: get('download-input'),
-      share: get('share-list'),
-      clear: get('clear-list'),
-    };
-    this.fileInput = get('open-list');
-    this.goForm = get('go-form');
-    this.goField = get('go-to-crop');
-    this.chart = new TariffChart(get('tariff-chart'), get('band'));
-    this.costBar = new CostBar(document, get('cost-bar'));
-    this.costSaid = new CostSaid(this.costOutput, get('cost-said'));
-    this.store = new ListStore({
-      edited: (edits) => this.othersEdited(edits),
-      replaced: () => this.reread(CHANGED_ELSEWHERE),
+    // The components, each the one writer of its part of the view. The
+    // cost bar keeps itself placed: nothing is asked of it.
+    new CostBar(document, get('cost-bar'));
+    this.#notice = new ListNotice(document, {
+      onUndo: () => this.undoLast(),
+      onRunInConsole: (file) => this.#runInConsole(file),
     });
-    this.list = new EditedList();
-    // Until the kept list is read, the view takes no edit and writes
-    // nothing: an edit then would be to an empty list, and its save would
-    // write over the kept one.
-    this.loading = true;
+    // The list kept in this browser, and other tabs' changes to it.
+    this.#kept = new KeptList(this.#notice, {
+      onEdited: (edits) => this.onOthersEdited(edits),
+      onReplaced: () => this.reread(CHANGED_ELSEWHERE),
+    });
+    // The list as shown and edited.
+    this.#list = new EditedList();
+    // Where the view is in its life cycle (see LIST_PHASES and
+    // PROGRAM_PHASES): the kept list read, the program started.
+    this.#listPhase = 'reading';
+    this.#programPhase = 'waiting';
     // The crop the row buttons act on: the one last focused.
-    this.current = -1;
-    this.undo = null;
-    this.requests = 0;
-    this.stale = false;
-    this.answers = new Map();
-    this.workers = new ProgramWorkers({
-      heard: (data) => this.heard(data),
-      ready: () => this.workerRuns(),
-      failed: (why) => this.workerFailed(why),
+    this.#current = -1;
+    // What Undo brings back.
+    this.#undo = new ListUndo();
+    // The work asked of the program's worker, and the cost it gives.
+    this.#requests = new ListRequests(this.#notice, {
+      onAnswered: () => this.#cost.onAnswered(),
+      // A download or share being made went with the worker, and is not
+      // one a file opened later stops; the cost and chart are asked again
+      // when the next one runs.
+      onLost: () => this.#files.onWorkerFailed(),
+      onBack: () => this.#cost.onWorkerBack(),
     });
-    this.rows = new ListRows(document, get('crops'), {
-      size: (i, text) => this.setSize(i, text),
-      kind: (i, value) => this.setKind(i, value),
-      focus: (i) => this.select(i),
-      enter: (i) => this.next(i),
-      chosen: (i, entering) => this.chosen(i, entering),
+    this.#cost = new ListCost(document, this.#requests, {
+      list: () => this.#list,
+      loading: () => this.#loading,
+      started: () => this.#started,
+    });
+    // Files in and out.
+    this.#files = new ListFiles(document, this.#requests, this.#notice, {
+      list: () => this.#list,
+      canOpen: () => !this.#loading && this.#started,
+      canOpenHanded: () => this.#listPhase === 'settled' && this.#started,
+      onOpened: (list, message) => this.replace(new EditedList(list), message),
+      onAbandoned: () => {
+        this.#requests.abandon();
+        this.#cost.abandon();
+      },
+    });
+    // The rain fields, the row buttons and Go to crop.
+    this.#form = new ListForm(document, {
+      onRain: (key, text) => this.setRain(key, text),
+      onAdd: () =>
+        this.add(this.#current >= 0 && this.#current < this.#list.count ? this.#current + 1 : this.#list.count),
+      onDuplicate: () => this.duplicate(this.#current),
+      onMove: (by) => this.move(this.#current, by),
+      onRemove: () => this.remove(this.#current),
+      onClear: () => this.clear(),
+      onGoTo: (text) => this.goTo(text),
+    });
+    // The crops' rows.
+    this.#rows = new ListRows(document, get('crops'), {
+      onSize: (i, text) => this.setText(['size', i, text]),
+      onKind: (i, value) => this.setText(['kind', i, value]),
+      onFocus: (i) => this.select(i),
+      onEnter: (i) => this.goToNext(i),
+      onChosen: (i, entering) => this.onKindChosen(i, entering),
     });
     this.listen();
   }
 
   listen() {
-    for (const [field, key] of [
-      [this.pre, 'pre'],
-      [this.prepre, 'prepre'],
-    ]) {
-      field.addEventListener('input', () => {
-        if (this.loading) {
-          field.value = this.list[key];
-          return;
-        }
-        this.edit([key, field.value]);
-        this.changed();
-      });
-    }
-    const b = this.buttons;
-    b.add.addEventListener('click', () =>
-      this.add(this.current >= 0 && this.current < this.list.count ? this.current + 1 : this.list.count),
-    );
-    b.duplicate.addEventListener('click', () => this.duplicate(this.current));
-    b.up.addEventListener('click', () => this.move(this.current, -1));
-    b.down.addEventListener('click', () => this.move(this.current, 1));
-    b.remove.addEventListener('click', () => this.remove(this.current));
-    b.clear.addEventListener('click', () => this.clear());
-    this.goForm.addEventListener('submit', (event) => {
-      event.preventDefault();
-      this.goTo(this.goField.value);
-    });
-    b.download.addEventListener('click', () => this.download());
-    b.share.addEventListener('click', () => this.share());
-    this.undoButton.addEventListener('click', () => this.undoLast());
-    this.consoleButton.addEventListener('click', () => {
-      const file = this.refused;
-      this.offer.hidden = true;
-      this.refused = null;
-      if (file) {
-        this.runInConsole(file);
-      }
-    });
-    this.fileInput.addEventListener('change', () => {
-      if (this.fileInput.files.length > 0) {
-        this.open(this.fileInput.files[0]);
-      }
-      this.fileInput.value = '';
-    });
-    const view = this.document.getElementById('list-view');
-    const hasFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files');
-    view.addEventListener('dragover', (event) => {
-      if (hasFiles(event)) {
-        event.preventDefault();
-      }
-    });
-    view.addEventListener('drop', (event) => {
-      const { files } = event.dataTransfer ?? {};
-      if (hasFiles(event) && files.length > 0) {
-        event.preventDefault();
-        this.open(files[0], firstOf(files.length, 'dropped'));
-      }
-    });
     // A phone may drop a hidden page without a word: a change not yet
     // kept is kept first.
-    this.document.addEventListener('visibilitychange', () => {
-      if (this.document.visibilityState === 'hidden') {
-        this.store.flush();
+    this.#document.addEventListener('visibilitychange', () => {
+      if (this.#document.visibilityState === 'hidden') {
+        this.#kept.flush();
       }
     });
     addEventListener('pagehide', (event) => {
-      this.store.leave();
+      this.#kept.leave();
       // A page kept in the back-forward cache is frozen with its workers,
       // and a frozen worker never collects the program instances it ran
       // (each holds a reservation of WebAssembly memory): a few such pages
@@ -169,30 +127,31 @@ export class CropList {
       // nothing the list cannot ask again, so they go, and new ones come
       // when the page is shown again.
       if (event.persisted) {
-        // A download or share being made goes with them.
-        if (this.making) {
-          this.say(`The ${this.making} being made was stopped when the page was left: ${this.making} again.`);
-          this.making = null;
-        }
-        this.workers.release();
-        this.answers.clear();
-        this.stale = false;
+        this.#files.stopMaking();
+        this.#requests.release();
+        this.#cost.forget();
       }
     });
     addEventListener('pageshow', (event) => {
       // What other tabs kept while the page was frozen, before the next
       // edit is taken: an edit to the list as it was left would be dropped.
-      if (event.persisted && this.store.resume() && !this.loading) {
+      if (event.persisted && this.#kept.resume() && !this.#loading) {
         this.say(CHANGED_ELSEWHERE);
       }
-      if (event.persisted && this.started) {
-        this.workers.fresh();
-        if (!this.chart.costs) {
-          this.askTariff();
-        }
-        this.update();
+      if (event.persisted && this.#started) {
+        this.#requests.renew();
+        this.#cost.resume();
       }
     });
+  }
+
+  // The kept list is being read: no edit is taken.
+  get #loading() {
+    return this.#listPhase === 'reading' || this.#listPhase === 'rereading';
+  }
+
+  get #started() {
+    return this.#programPhase === 'started';
   }
 
   // The list kept in the browser, if any, then the program: the first cost.
@@ -200,465 +159,155 @@ export class CropList {
     const replacement = await this.read();
     // Just after a file, Clear or Undo, Undo is offered again after a
     // reload or a crash: the list before it is kept.
-    if (replacement && !this.broken && (await this.store.undoable().catch(() => null))) {
-      // Not lasting: no replacement follows here to spend it, and the
-      // person's first edit is the last change, which Undo must not take.
-      this.undo = { stored: true, current: -1, lasting: false };
+    if (replacement && this.#kept.keeps && (await this.#kept.readUndo())) {
+      this.#undo.keepStored();
       this.say('The list before it was last replaced (by a file, Clear or Undo) is kept.');
-      this.offer.hidden = false;
-      this.undoButton.hidden = false;
-      this.consoleButton.hidden = true;
+      this.#notice.offerUndo();
     }
-    this.settled = true;
-    this.openHanded();
+    this.#listPhase = LIST_PHASES.settle[this.#listPhase];
+    this.#files.openHanded();
   }
 
   // The list as kept, with the edits made since: whether it is a list just
   // replaced whole, with no edit since.
   async read() {
-    this.loading = true;
-    this.costOutput.textContent = 'cost: reading the list kept in this browser…';
+    this.#listPhase = LIST_PHASES.read[this.#listPhase];
+    this.#cost.showReading();
     this.render();
-    let replacement = false;
-    try {
-      const { kept, edits } = await this.store.load();
-      // Nothing kept: the example, and any edits made to it.
-      const list = new EditedList(kept ?? example());
-      for (const edit of edits) {
-        list.apply(edit);
-      }
-      this.list = list;
-      replacement = kept?.from === null && edits.length === 0;
-      if (kept === null && edits.length === 0) {
+    const loaded = await this.#kept.read();
+    if (loaded) {
+      this.#list = loaded.list;
+      if (loaded.example) {
         this.say(EXAMPLE_NOTE);
       }
-    } catch (error) {
-      this.storageWarning = `The list kept in this browser could not be read (${why(error)}); changes are not kept.`;
-      this.say(this.said);
-      this.broken = true;
     }
-    this.loading = false;
+    this.#listPhase = LIST_PHASES.readDone[this.#listPhase];
     this.render({ outside: true });
-    this.update();
-    return replacement;
+    this.#cost.update();
+    return loaded?.replacement ?? false;
   }
 
   // Another tab replaced the list, or kept edits this one has not seen.
-  async reread(said) {
-    if (this.loading) {
+  async reread(message) {
+    if (this.#loading) {
       return;
     }
-    this.undo = null;
-    this.offer.hidden = true;
+    this.#undo.forget();
+    this.#notice.hideOffer();
     await this.read();
-    this.say(said);
-    this.openHanded();
+    this.say(message);
+    this.#files.openHanded();
   }
 
   // Another tab's edits, in the order it made them. The crop this tab's
   // keyboard and row buttons act on moves with them: the same crop at its
   // new place, or none where it was removed, which is said.
-  othersEdited(edits) {
-    if (this.loading) {
+  onOthersEdited(edits) {
+    if (this.#loading) {
       return;
     }
-    if (this.said === EXAMPLE_NOTE) {
-      this.say('');
-    }
-    const was = this.current;
+    this.#notice.withdraw(EXAMPLE_NOTE);
+    const was = this.#current;
     for (const edit of edits) {
-      if (this.list.apply(edit)) {
-        this.current = placeAfter(this.current, edit);
+      if (this.#list.apply(edit)) {
+        this.#current = placeAfter(this.#current, edit);
       }
     }
-    const active = this.document.activeElement;
-    const typing = active?.tagName === 'INPUT' && this.rows.box.contains(active) ? active : null;
+    const typing = this.#rows.typingField();
     this.render({ outside: true });
-    if (typing && this.current !== was) {
-      if (this.current >= 0) {
-        // The keyboard in the same field of the same crop, where it was in it.
-        const { selectionStart, selectionEnd } = typing;
-        this.rows.focus(this.current, typing.classList.contains('kind') ? '.kind' : '.size');
-        this.document.activeElement.setSelectionRange?.(selectionStart, selectionEnd);
-      } else {
-        this.rows.box.focus({ preventScroll: true });
-      }
+    if (typing && this.#current !== was) {
+      this.#rows.refocus(typing, this.#current);
     }
-    if (was >= 0 && this.current < 0) {
+    if (was >= 0 && this.#current < 0) {
       this.say(`Crop ${amount(was + 1)} was removed in another tab of this page.`);
     }
-    this.update();
+    this.#cost.update();
   }
 
   // An edit of this tab: made to the list and kept at once.
   edit(edit) {
-    this.list.apply(edit);
-    if (!this.broken) {
-      const { list } = this;
-      this.store.note(
-        edit,
-        () => list.kept(),
-        (error) => this.cannotKeep(error),
-      );
-    }
-  }
-
-  cannotKeep(error) {
-    this.broken = true;
-    this.storageWarning = `The list could not be kept in this browser (${why(error)}); it lasts while the page is open.`;
-    this.say(this.said);
+    this.#list.apply(edit);
+    this.#kept.note(edit, this.#list);
   }
 
   // The program: the costs can be worked out. Their explanation waits for
   // its own module, and says it is coming.
-  loaded(module) {
-    this.workers.module = module;
-    this.noExplainer = EXPLANATION_COMING;
-    this.begin();
+  onProgramLoaded(module) {
+    this.#requests.setModule(module);
+    this.#cost.onProgramLoaded();
+    this.begin(PROGRAM_PHASES.loaded);
   }
 
-  // The module that explains the cost, or why there is none: the cost shown
-  // is asked again with its explanation.
-  explainerLoaded(explainer) {
-    if (explainer instanceof WebAssembly.Module) {
-      this.workers.setExplainer(explainer);
-      this.noExplainer = null;
-    } else {
-      this.noExplainer = `the explanation could not be loaded: ${explainer?.failed}`;
-    }
-    if (!this.started || this.loading || this.list.waitingFor()) {
-      return;
-    }
-    // An answer on its way is the list's without the explanation: the
-    // cost is asked again once it is in.
-    if (this.workers.busy) {
-      this.stale = true;
-    } else {
-      this.askCost();
-    }
+  onExplainerLoaded(explainer) {
+    this.#cost.onExplainerLoaded(explainer);
   }
 
   // The view is shown: its worker starts the first time, a page that only
   // uses the console starts none.
-  shown() {
-    this.visible = true;
-    this.begin();
+  onShown() {
+    this.begin(PROGRAM_PHASES.shown);
   }
 
-  begin() {
-    if (this.started || !this.workers.module || !this.visible) {
+  begin(step) {
+    const was = this.#programPhase;
+    this.#programPhase = step[was];
+    if (was === 'started' || this.#programPhase !== 'started') {
       return;
     }
-    this.started = true;
-    this.askTariff();
-    this.update();
-    this.openHanded();
+    this.#cost.begin();
+    this.#files.openHanded();
   }
 
-  // The chart at `nets`: only the latest asked is drawn.
-  askTariff(nets = CHART_NETS) {
-    this.chartAsked = nets;
-    this.ask({ type: 'tariff', nets }, ({ costs }) => {
-      if (nets === this.chartAsked) {
-        this.chart.drawn(costs, nets);
-      }
-    });
-  }
-
-  failed(message) {
-    this.costOutput.textContent = 'No cost: the program could not be loaded.';
-    this.explain(null, 'no cost');
+  onProgramFailed(message) {
+    this.#cost.showNoProgram();
     this.say(message);
   }
 
-  // What the worker was asked is lost with it: the next is started at once,
-  // not at the next edit, and asked again when it runs. Once a failure:
-  // a worker whose script cannot be had would fail again and again.
-  workerFailed(why) {
-    // A download or share being made went with the worker, and is not one
-    // a file opened later stops.
-    this.making = null;
-    this.lost = `The page's worker failed: ${why}. Reloading the page may help.`;
-    this.say(this.lost);
-    if (!this.replacing) {
-      this.replacing = true;
-      this.workers.fresh();
-    }
-  }
-
-  // A worker runs: after a failure, the cost and chart are asked again, and
-  // the failure, mended, is no longer said.
-  workerRuns() {
-    this.replacing = false;
-    if (!this.lost) {
-      return;
-    }
-    if (this.said === this.lost) {
-      this.say('');
-    }
-    this.lost = null;
-    if (!this.chart.costs) {
-      this.askTariff(this.chartAsked);
-    }
-    this.update();
-  }
-
-  // Work for the worker, and what to do with its answer.
-  ask(message, then, transfer = []) {
-    const request = ++this.requests;
-    this.answers.set(request, then);
-    // A worker that failed is replaced by the spare.
-    if (!this.workers.worker) {
-      this.workers.fresh();
-    }
-    this.workers.send({ ...message, request }, transfer);
-    return request;
-  }
-
-  heard(data) {
-    const then = this.answers.get(data.request);
-    this.answers.delete(data.request);
-    then?.(data);
-    if (!this.workers.busy && this.stale) {
-      this.update();
-    }
-  }
-
-  // A storage warning stays said until the page is opened again.
   say(message) {
-    this.said = message;
-    this.status.textContent = [message, this.storageWarning].filter(Boolean).join(' ');
+    this.#notice.say(message);
   }
 
   // `outside`: the list changed other than through the field being typed in
   // (a file, Undo, Clear, the kept list read), so every field shows it.
   render({ outside = false } = {}) {
-    const { list } = this;
-    for (const [field, key] of [
-      [this.pre, 'pre'],
-      [this.prepre, 'prepre'],
-    ]) {
-      if ((outside || this.document.activeElement !== field) && field.value !== list[key]) {
-        field.value = list[key];
-        // What WebKit's reset after the back-forward cache gives it back.
-        field.defaultValue = list[key];
-      }
-      field.readOnly = this.loading;
-      const why = rainProblem(list[key]);
-      // A hint is said where nothing is wrong: the cost is still shown.
-      const said = why ?? rainHint(list[key]);
-      field.setAttribute('aria-invalid', why ? 'true' : 'false');
-      this.document.getElementById(`${key}-why`).textContent = said
-        ? `${field.labels[0].firstChild.textContent.trim()}: ${said}.`
-        : '';
-    }
-    this.rows.render({ count: list.count, row: (i) => list.row(i), current: this.current }, { outside });
-    // The crop count the program is given: the rows' number.
-    this.countShown.textContent = this.loading
-      ? 'Reading the kept list…'
-      : list.count === 0
-        ? 'No crops yet: add one.'
-        : crops(list.count);
-    const none = this.loading || this.current < 0 || this.current >= list.count;
-    // The buttons name the crop they act on, marked on its row.
-    const n = none ? '' : ` crop ${amount(this.current + 1)}`;
-    const b = this.buttons;
-    // Add names where it adds: after the crop the buttons act on, or at the end.
-    b.add.textContent = none ? 'Add a crop' : `Add a crop after${n}`;
-    b.duplicate.textContent = `Duplicate${n}`;
-    b.remove.textContent = `Remove${n}`;
-    b.up.textContent = `Move${n} up`;
-    b.down.textContent = `Move${n} down`;
-    b.duplicate.disabled = none;
-    b.remove.disabled = none;
-    b.up.disabled = none || this.current === 0;
-    b.down.disabled = none || this.current === list.count - 1;
-    for (const button of [b.add, b.clear, b.download, b.share]) {
-      button.disabled = this.loading;
-    }
-    const group = b.add.parentElement;
-    group.setAttribute('aria-label', none ? 'The crop rows' : `Crop ${this.current + 1}`);
+    const list = this.#list;
+    const view = { list, current: this.#current, loading: this.#loading };
+    this.#form.showRain(view, { outside });
+    this.#rows.render({ count: list.count, row: (i) => list.row(i), current: this.#current }, { outside });
+    this.#form.showButtons(view);
   }
 
   // Something changed: shown, kept, and the cost asked for again.
-  changed({ outside = false } = {}) {
+  showChange({ outside = false } = {}) {
     // The example changed is the person's list.
-    if (this.said === EXAMPLE_NOTE) {
-      this.say('');
-    }
-    this.undo = this.undo?.lasting ? this.undo : null;
-    if (this.undo) {
-      this.undo.lasting = false;
-    } else if (!this.refused) {
-      this.offer.hidden = true;
+    this.#notice.withdraw(EXAMPLE_NOTE);
+    if (!this.#undo.spend() && !this.#notice.refused) {
+      this.#notice.hideOffer();
     }
     this.render({ outside });
-    this.update();
+    this.#cost.update();
   }
 
-  // The cost of the list as it stands: asked of the program unless a field
-  // holds no value. While an answer is awaited, changes only mark it stale:
-  // the next question is the latest list.
-  update() {
-    if (this.loading) {
-      return;
+  // A field's text as typed (['pre', text], ['size', i, text]): whether it
+  // was taken, as it is not while the kept list is read.
+  setText(edit) {
+    if (this.#loading) {
+      return false;
     }
-    const waiting = this.list.waitingFor();
-    if (waiting) {
-      this.stale = false;
-      this.costOutput.textContent = `cost: waiting for ${waiting}`;
-      // Nothing is being worked out now: no old cost is shown, faded or busy.
-      this.costOutput.removeAttribute('aria-busy');
-      this.costOutput.classList.remove('working');
-      this.costOutput.classList.add('waiting');
-      this.chart.mark(null);
-      this.explain(null, 'waiting');
-      return;
-    }
-    if (!this.started) {
-      return;
-    }
-    // Until the program answers, the cost shown is an old list's: it says
-    // so, in its words as well as by aria-busy.
-    this.costOutput.setAttribute('aria-busy', 'true');
-    this.costOutput.classList.add('working');
-    const before = /^cost=-?\d+/.exec(this.costOutput.textContent);
-    this.costOutput.textContent = before
-      ? `${before[0]} (before the last change: working out the new cost…)`
-      : 'cost: working it out…';
-    this.explain(null, 'working');
-    if (this.workers.busy) {
-      this.stale = true;
-      return;
-    }
-    this.stale = false;
-    this.askCost();
+    this.edit(edit);
+    this.showChange();
+    return true;
   }
 
-  // The program's cost of the list as it stands, and why, shown once it
-  // answers unless the list has changed since.
-  askCost() {
-    const list = this.list.values();
-    this.ask(
-      { type: 'cost', list },
-      ({ cost, failed, explained, unexplained }) => {
-        if (failed) {
-          this.costOutput.removeAttribute('aria-busy');
-          this.costOutput.classList.remove('working');
-          this.costOutput.textContent = `No cost: the program failed (${failed}).`;
-          this.chart.mark(null);
-          this.explain(null, 'no cost');
-          return;
-        }
-        if (this.stale || this.list.waitingFor()) {
-          return;
-        }
-        this.costOutput.removeAttribute('aria-busy');
-        this.costOutput.classList.remove('waiting', 'working');
-        this.costOutput.textContent = `cost=${cost}`;
-        this.explain(explained, this.noExplainer ?? unexplained);
-        this.chart.mark(cost, explained);
-        // The chart around this list's net amount, if it is not drawn there.
-        const nets = chartNets(Number(explained?.netHeld));
-        if (explained && nets.join() !== this.chartAsked?.join()) {
-          this.askTariff(nets);
-        }
-      },
-      [list.sizes.buffer, list.kinds.buffer],
-    );
-  }
-
-  // Why the list costs what it shows, in words around cost-explained.wasm's
-  // figures; without them, only why there are none: an older list's are
-  // never left showing as this one's. `state` is 'waiting', 'working' (the
-  // figures shown are the list's before its last change, and say so), 'no
-  // cost', or why the explanation failed.
-  explain(explained, state) {
-    const shown = this.explainedShown;
-    if (!explained && state === EXPLANATION_COMING) {
-      shown.removeAttribute('aria-busy');
-      shown.classList.remove('working', 'failed');
-      shown.textContent = 'Why this is the cost: coming in a moment.';
-      this.bandShown.textContent = '';
-      return;
+  setRain(key, text) {
+    if (!this.setText([key, text])) {
+      this.#form.restoreRain(key, this.#list[key]);
     }
-    shown.classList.toggle('working', state === 'working');
-    shown.classList.toggle(
-      'failed',
-      Boolean(!explained && state && !['waiting', 'working', 'no cost'].includes(state)),
-    );
-    if (state === 'working') {
-      shown.setAttribute('aria-busy', 'true');
-      const heading = shown.querySelector('.explained-head');
-      if (heading && this.explainedCost !== undefined) {
-        heading.textContent = `Why the list before the last change cost ${this.explainedCost} (working out the new one…):`;
-      } else {
-        shown.textContent = '';
-      }
-      this.bandShown.textContent = '';
-      return;
-    }
-    shown.removeAttribute('aria-busy');
-    this.explainedCost = undefined;
-    if (!explained) {
-      this.bandShown.textContent = '';
-      shown.textContent = state === 'waiting' || state === 'no cost' || !state ? '' : `No explanation: ${state}.`;
-      return;
-    }
-    const e = explained;
-    this.explainedCost = e.cost;
-    const range = [`below ${e.to}`, `from ${e.from} to ${e.to}`, `above ${e.from}, up to ${e.to}`, `above ${e.from}`][
-      e.band - 1
-    ];
-    // NaN is in the last band's formula, where it stays NaN, not above 20.
-    this.bandShown.textContent =
-      e.net === 'nan' ? 'no band: the net amount is not a number' : `band ${e.band} of 4: net ${range}`;
-    const held = e.netHeld === e.net ? '' : ` (held as ${e.netHeld})`;
-    const comes = {
-      whole: `whole part ${e.cost}`,
-      above: `beyond the largest cost there is: cost=${e.cost}`,
-      below: `beyond the smallest cost there is: cost=${e.cost}`,
-      nan: `not a number, which costs ${e.cost}`,
-    }[e.whole];
-    const rule =
-      e.net === 'nan'
-        ? `The net amount is not a number (the rain values are infinite, of opposite signs): ${comes}.`
-        : `Net ${e.net}${held} is ${range}, the tariff's ${['first', 'second', 'third', 'fourth'][e.band - 1]} band: ` +
-          `${e.rule} = ${e.value}, ${comes}.`;
-    const line = (className, text) => {
-      const made = this.document.createElement('p');
-      made.className = className;
-      made.textContent = text;
-      return made;
-    };
-    shown.replaceChildren(
-      line('explained-head', `Why cost=${e.cost}:`),
-      line('explained-figure', `The crops' total value: ${e.total}.`),
-      line('explained-figure', `The rain average: ${e.average}.`),
-      line('explained-figure', `The net amount, the total less the average: ${e.net}.`),
-      line('explained-rule', rule),
-    );
-  }
-
-  setSize(i, text) {
-    if (this.loading) {
-      return;
-    }
-    this.edit(['size', i, text]);
-    this.changed();
-  }
-
-  setKind(i, text) {
-    if (this.loading) {
-      return;
-    }
-    this.edit(['kind', i, text]);
-    this.changed();
   }
 
   select(i) {
-    if (this.current !== i) {
-      this.current = i;
+    if (this.#current !== i) {
+      this.#current = i;
       this.render();
     }
   }
@@ -667,9 +316,9 @@ export class CropList {
   // in its size or kind) on to the next crop's size, as Next from its kind
   // goes; a tap on another crop's kind corrects that one alone, and puts
   // the keyboard in no field.
-  chosen(i, entering) {
+  onKindChosen(i, entering) {
     if (entering) {
-      this.next(i);
+      this.goToNext(i);
     } else {
       this.select(i);
     }
@@ -678,297 +327,124 @@ export class CropList {
   // Crop n as typed in the Go to crop field, in view with the keyboard in
   // its size: the person is about to type there.
   goTo(text) {
-    const typed = text.replace(/[\s,]/g, '');
-    const n = /^\d+$/.test(typed) ? Number(typed) : NaN;
-    if (!(n >= 1 && n <= this.list.count)) {
-      this.say(
-        this.list.count === 0
-          ? 'There are no crops yet to go to.'
-          : `There is no crop ${text.trim() || 'of that number'}: the crops are 1 to ${amount(this.list.count)}.`,
-      );
-      return;
+    const n = cropNumber(text, this.#list.count);
+    if (typeof n === 'string') {
+      this.say(n);
+    } else {
+      this.#rows.selectSize(n - 1);
     }
-    this.rows.focus(n - 1);
-    // A size typed there replaces the one it had, as a kind's does.
-    this.rows
-      .element(n - 1)
-      ?.querySelector('.size')
-      .select();
   }
 
   // Enter on a kind: on to the next crop's size, adding a crop after the last.
-  next(i) {
-    if (i + 1 >= this.list.count) {
-      this.add(this.list.count);
+  goToNext(i) {
+    if (i + 1 >= this.#list.count) {
+      this.add(this.#list.count);
     } else {
-      this.rows.focus(i + 1);
+      this.#rows.focus(i + 1);
     }
   }
 
   // A crop at `at`, its size empty and its kind the one above's, with the
   // keyboard in its size.
   add(at) {
-    if (this.loading) {
+    if (this.#loading) {
       return;
     }
     this.edit(['add', at]);
-    this.current = at;
-    this.changed();
-    this.rows.focus(at);
+    this.#current = at;
+    this.showChange();
+    this.#rows.focus(at);
   }
 
   duplicate(i) {
-    if (this.loading) {
-      return;
+    if (!this.#loading) {
+      this.editRow(`Duplicated crop ${amount(i + 1)} as crop ${amount(i + 2)}.`, ['duplicate', i], () => i + 1);
     }
-    this.undoable(`Duplicated crop ${amount(i + 1)} as crop ${amount(i + 2)}.`);
-    this.edit(['duplicate', i]);
-    this.actedOn(i + 1);
-  }
-
-  // The list as it is before an edit of a row button, kept for Undo and
-  // said, as a file or Clear is: the crop it acted on may not be in view.
-  undoable(said) {
-    this.undo = { list: this.list.copy(), current: this.current, lasting: true };
-    this.say(said);
-    this.offer.hidden = false;
-    this.undoButton.hidden = false;
-    this.consoleButton.hidden = true;
-    this.refused = null;
   }
 
   remove(i) {
-    if (this.loading) {
+    if (this.#loading) {
       return;
     }
-    this.undoable(`Removed crop ${amount(i + 1)}.`);
-    this.edit(['remove', i]);
-    this.actedOn(Math.min(i, this.list.count - 1));
-    if (this.current < 0) {
-      this.buttons.add.focus();
+    this.editRow(`Removed crop ${amount(i + 1)}.`, ['remove', i], () => Math.min(i, this.#list.count - 1));
+    if (this.#current < 0) {
+      this.#form.focusAdd();
     }
   }
 
   // Swaps crop i with its neighbour.
   move(i, by) {
-    if (this.loading) {
-      return;
-    }
     const j = i + by;
-    if (j < 0 || j >= this.list.count) {
+    if (this.#loading || j < 0 || j >= this.#list.count) {
       return;
     }
-    this.undoable(`Moved crop ${amount(i + 1)} ${by < 0 ? 'up' : 'down'} to crop ${amount(j + 1)}.`);
-    this.edit(['swap', i, j]);
-    this.actedOn(j);
-    // The keyboard stays on the button, to move the crop on, while it can;
-    // at the list's end, on the one that moves it back.
-    const button = by < 0 ? this.buttons.up : this.buttons.down;
-    if (button.disabled) {
-      (by < 0 ? this.buttons.down : this.buttons.up).focus();
-    }
+    this.editRow(
+      `Moved crop ${amount(i + 1)} ${by < 0 ? 'up' : 'down'} to crop ${amount(j + 1)}.`,
+      ['swap', i, j],
+      () => j,
+    );
+    this.#form.keepMoving(by);
   }
 
-  // After a row button: crop `at` is the current one, in view, and the
-  // keyboard stays on the button (or the list), not in a field, where a
-  // phone would raise its keyboard over the list for nothing typed.
-  actedOn(at) {
-    this.current = at;
-    this.changed();
-    if (at >= 0) {
-      this.rows.reveal(at);
+  // A row button's edit. The list before it is kept for Undo and said, as a
+  // file or Clear is: the crop it acted on may not be in view. Then crop
+  // `at()` is the current one, in view, and the keyboard stays on the button
+  // (or the list), not in a field, where a phone would raise its keyboard
+  // over the list for nothing typed.
+  editRow(message, edit, at) {
+    this.#undo.keep(this.#list.copy(), this.#current);
+    this.say(message);
+    this.#notice.offerUndo();
+    this.#notice.dropRefused();
+    this.edit(edit);
+    const current = at();
+    this.#current = current;
+    this.showChange();
+    if (current >= 0) {
+      this.#rows.reveal(current);
     }
   }
 
   // Replaces the whole list, and offers to undo it.
-  replace(list, said) {
-    this.undo = { list: this.list, current: -1, lasting: true };
-    this.keepReplaced(list, this.list);
-    this.list = list;
-    this.current = -1;
-    this.rows.box.scrollTop = 0;
-    this.say(said);
-    this.offer.hidden = false;
-    this.undoButton.hidden = false;
-    this.consoleButton.hidden = true;
-    this.changed({ outside: true });
+  replace(list, message) {
+    this.#undo.keep(this.#list, -1);
+    this.#kept.replace(list, this.#list);
+    this.#list = list;
+    this.#current = -1;
+    this.#rows.box.scrollTop = 0;
+    this.say(message);
+    this.#notice.offerUndo();
+    this.showChange({ outside: true });
   }
 
   clear() {
     this.replace(new EditedList(), 'The list is cleared.');
   }
 
-  // A list replaced whole is kept whole, with the one before it for Undo.
-  keepReplaced(list, before) {
-    if (this.broken) {
-      return;
-    }
-    this.store.replace(list.kept(), before.kept()).catch((error) => this.cannotKeep(error));
-  }
-
   async undoLast() {
-    const { undo } = this;
-    if (!undo || this.loading) {
+    if (!this.#undo.offered || this.#loading) {
       return;
     }
-    this.undo = null;
-    if (undo.stored) {
-      const kept = await this.store.undoable().catch(() => null);
-      if (!kept) {
-        this.offer.hidden = true;
-        this.say("The list before could not be read from this browser's storage.");
-        return;
-      }
-      undo.list = new EditedList(kept);
+    const undo = this.#undo.take();
+    if (undo.stored && !(await this.#undo.readStored(undo, this.#kept))) {
+      this.#notice.hideOffer();
+      this.say("The list before could not be read from this browser's storage.");
+      return;
     }
-    this.keepReplaced(undo.list, this.list);
-    this.list = undo.list;
-    this.current = undo.current;
-    this.offer.hidden = true;
+    this.#kept.replace(undo.list, this.#list);
+    this.#list = undo.list;
+    this.#current = undo.current;
+    this.#notice.hideOffer();
     this.say('The list is back as it was.');
-    this.changed({ outside: true });
+    this.showChange({ outside: true });
     // The Undo button is gone with the offer: the keyboard goes to the
     // list, with the crop it was on in view.
-    if (this.current >= 0) {
-      this.rows.reveal(this.current);
-    }
-    this.rows.box.focus({ preventScroll: true });
+    this.#rows.focusList(this.#current);
   }
 
-  // A file of input: the list, if it reads as one; else which line does not,
-  // and the offer to run it in the console, as the program reads it.
-  open(file, more = '') {
-    if (this.loading || !this.started) {
-      this.say('The program is still loading: open the file again in a moment.');
-      return;
-    }
-    this.say(`Reading ${file.name}${more}…`);
-    const asked = performance.now();
-    // A cost being worked out is not waited for; a download or share being
-    // made is lost with it, and said to be.
-    if (this.workers.busy) {
-      if (this.making) {
-        more += `; the ${this.making} being made was stopped by it: ${this.making} again`;
-        this.making = null;
-      }
-      this.workers.fresh();
-      this.answers.clear();
-      this.stale = true;
-      if (!this.chart.costs) {
-        this.askTariff();
-      }
-    }
-    this.ask({ type: 'read', file }, ({ list, problem }) => {
-      const opened = performance.now() - asked;
-      if (list) {
-        this.replace(
-          new EditedList(list),
-          `Opened ${file.name}${more}: ${crops(list.count)}, in ${(opened / 1000).toFixed(2)} s.`,
-        );
-        return;
-      }
-      const shown = problem.text ? `: "${problem.text}"` : '';
-      this.refused = file;
-      this.say(
-        `${file.name}${more} is not a plain list at line ${problem.line}${shown}: ${problem.why}. ` +
-          'The console runs it as the program reads it.',
-      );
-      this.offer.hidden = false;
-      this.undoButton.hidden = true;
-      this.consoleButton.hidden = false;
-      this.consoleButton.focus();
-    });
-  }
-
-  // A file handed to the installed app, opened with it or shared to it
-  // (start.js), with the count of those that came with it. It may come
-  // before the kept list is read or the program has loaded: it waits, the
-  // newest, and opens as Open a file… opens it once the view can.
+  // A file handed to the installed app (start.js), with the count of those
+  // that came with it.
   take(file, count, how) {
-    this.handed = { file, more: firstOf(count, how) };
-    this.openHanded();
+    this.#files.take(file, count, how);
   }
-
-  openHanded() {
-    if (!this.handed || !this.settled || this.loading || !this.started) {
-      return;
-    }
-    const { file, more } = this.handed;
-    this.handed = null;
-    this.open(file, more);
-  }
-
-  // The list as the input file the console and the command line take,
-  // made in the worker, for `then`; a download or share (`making`) waits
-  // while a field holds no value, and says so.
-  input(making, then, withCost = false) {
-    const waiting = this.list.waitingFor();
-    if (waiting) {
-      this.say(`The list is not yet input: it waits for ${waiting}.`);
-      return;
-    }
-    const answer = (type) =>
-      new Promise((done) => {
-        const list = this.list.values();
-        this.ask({ type, list }, done, [list.sizes.buffer, list.kinds.buffer]);
-      });
-    // The cost, where it is wanted, is asked of the same list as the file,
-    // so that the two go together whatever is typed meanwhile.
-    this.making = making;
-    Promise.all([answer('input'), withCost ? answer('cost') : {}]).then(([{ data }, cost]) => {
-      this.making = null;
-      then(data, cost);
-    });
-  }
-
-  download() {
-    this.input('download', (data) => this.save(data));
-  }
-
-  save(data, why = '') {
-    const link = this.document.createElement('a');
-    link.href = URL.createObjectURL(data);
-    link.download = INPUT_NAME;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
-    this.say(
-      `${why}Downloaded the list as input (${amount(data.size)} bytes): cropcost < ${INPUT_NAME} gives its cost.`,
-    );
-  }
-
-  // The input file and its cost, to another app through the browser's
-  // share sheet; where the browser shares no file, a download instead.
-  // The share sheet needs the click's activation, which a list that takes
-  // seconds to write out may outlast: it is then downloaded, and said why.
-  share() {
-    this.input(
-      'share',
-      async (data, { cost }) => {
-        const file = new File([data], INPUT_NAME, { type: 'text/plain' });
-        if (!navigator.share || !navigator.canShare?.({ files: [file] })) {
-          this.save(data, 'This browser cannot share a file. ');
-          return;
-        }
-        const text = cost === undefined ? '' : `cost=${cost}`;
-        try {
-          await navigator.share({ files: [file], title: INPUT_NAME, ...(text && { text }) });
-        } catch (error) {
-          if (error.name === 'AbortError') {
-            this.say('The share was cancelled: nothing was sent.');
-          } else {
-            this.save(data, `The list could not be shared (${why(error)}). `);
-          }
-          return;
-        }
-        this.say(`Shared the list as input (${amount(data.size)} bytes)${text && `, with its ${text}`}.`);
-      },
-      true,
-    );
-  }
-}
-
-// What an error says, or its name where its message is empty (a full
-// storage's QuotaExceededError may have none).
-function why(error) {
-  return error?.message || error?.name || String(error);
 }

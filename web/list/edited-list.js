@@ -11,7 +11,7 @@ const KIND_HINTS = new Map([
   [0x42, 'B is another kind, not banana: banana is b'],
 ]);
 
-function grown(target, source) {
+function grow(target, source) {
   target.set(source.subarray(0, Math.min(source.length, target.length)));
   return target;
 }
@@ -83,7 +83,7 @@ export class EditedList {
 
   // The whole list as the store keeps it: views of its own arrays, which
   // the store copies as it writes.
-  kept() {
+  forStore() {
     return {
       pre: this.pre,
       prepre: this.prepre,
@@ -125,7 +125,7 @@ export class EditedList {
 
   // A list of its own with the same crops, fields and texts, for Undo.
   copy() {
-    const kept = this.kept();
+    const kept = this.forStore();
     return new EditedList({ ...kept, sizes: kept.sizes.slice(), kinds: kept.kinds.slice() });
   }
 
@@ -169,8 +169,8 @@ export class EditedList {
   insert(at, size, kind, drafts = []) {
     if (this.count >= this.sizes.length || this.count >= this.kinds.length) {
       const room = Math.max(ROOM, this.count * 2);
-      this.sizes = grown(new Int32Array(room), this.sizes);
-      this.kinds = grown(new Uint8Array(room), this.kinds);
+      this.sizes = grow(new Int32Array(room), this.sizes);
+      this.kinds = grow(new Uint8Array(room), this.kinds);
     }
     this.sizes.copyWithin(at + 1, at, this.count);
     this.kinds.copyWithin(at + 1, at, this.count);

@@ -23,11 +23,11 @@ export class ListRows {
     this.spare = [];
     this.count = 0;
     this.queued = false;
-    box.addEventListener('scroll', () => this.later());
-    new ResizeObserver(() => this.later()).observe(box);
+    box.addEventListener('scroll', () => this.placeLater());
+    new ResizeObserver(() => this.placeLater()).observe(box);
   }
 
-  later() {
+  placeLater() {
     if (!this.queued) {
       this.queued = true;
       requestAnimationFrame(() => {
@@ -93,7 +93,7 @@ export class ListRows {
   }
 
   // The element of row i, if it is in the page.
-  element(i) {
+  findRow(i) {
     return this.shown.get(i) ?? null;
   }
 
@@ -123,13 +123,13 @@ export class ListRows {
     }
     for (let i = first; i < last; ++i) {
       let row = this.shown.get(i);
-      const fresh = !row;
-      if (fresh) {
+      const isNew = !row;
+      if (isNew) {
         row = this.spare.pop() ?? this.make();
         row.hidden = false;
         this.shown.set(i, row);
       }
-      this.fill(row, i, view.row(i), fresh || outside);
+      this.fill(row, i, view.row(i), isNew || outside);
       row.classList.toggle('current', i === view.current);
       row.style.transform = `translateY(${i * ROW_HEIGHT - this.offset}px)`;
     }
@@ -174,8 +174,8 @@ export class ListRows {
     const index = () => Number(row.dataset.index);
     const size = row.querySelector('.size');
     const kind = row.querySelector('.kind');
-    size.addEventListener('input', () => this.events.size(index(), size.value));
-    kind.addEventListener('input', () => this.events.kind(index(), kind.value));
+    size.addEventListener('input', () => this.events.onSize(index(), size.value));
+    kind.addEventListener('input', () => this.events.onKind(index(), kind.value));
     // A kind is one letter: a new one typed replaces it.
     kind.addEventListener('focus', () => kind.select());
     const typing = () => row.contains(this.document.activeElement) && this.document.activeElement.tagName === 'INPUT';
@@ -191,12 +191,12 @@ export class ListRows {
       choice.addEventListener('click', () => {
         const entering = typing();
         kind.value = choice.dataset.kind;
-        this.events.kind(index(), kind.value);
-        this.events.chosen(index(), entering);
+        this.events.onKind(index(), kind.value);
+        this.events.onChosen(index(), entering);
       });
     }
     for (const field of [size, kind]) {
-      field.addEventListener('focus', () => this.events.focus(index()));
+      field.addEventListener('focus', () => this.events.onFocus(index()));
       // Enter (a phone's Next) goes on from a size to its kind, and from a
       // kind to the next crop's size; the arrows up and down to the same
       // field of the crop above or below, as in a table.
@@ -206,7 +206,7 @@ export class ListRows {
           if (field === size) {
             kind.focus();
           } else {
-            this.events.enter(index());
+            this.events.onEnter(index());
           }
         } else if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && !event.altKey) {
           const to = index() + (event.key === 'ArrowUp' ? -1 : 1);
@@ -221,7 +221,7 @@ export class ListRows {
     return row;
   }
 
-  fill(row, i, shown, fresh) {
+  fill(row, i, shown, isNew) {
     const n = i + 1;
     row.dataset.index = i;
     row.setAttribute('aria-posinset', n);
@@ -243,7 +243,7 @@ export class ListRows {
       [size, shown.size],
       [kind, shown.kind],
     ]) {
-      if ((fresh || active !== field) && field.value !== text) {
+      if ((isNew || active !== field) && field.value !== text) {
         field.value = text;
         // What WebKit's reset after the back-forward cache gives it back.
         field.defaultValue = text;
@@ -265,8 +265,41 @@ export class ListRows {
   }
 
   // Focuses a field of row i, bringing it into view.
+  // The field of a row that holds the keyboard, if any.
+  typingField() {
+    const active = this.document.activeElement;
+    return active?.tagName === 'INPUT' && this.box.contains(active) ? active : null;
+  }
+
+  // The keyboard back in the same field (`typing`, a size or a kind) of crop
+  // i, where it was in it, or in the list where the crop is gone (-1).
+  refocus(typing, i) {
+    if (i < 0) {
+      this.box.focus({ preventScroll: true });
+      return;
+    }
+    const { selectionStart, selectionEnd } = typing;
+    this.focus(i, typing.classList.contains('kind') ? '.kind' : '.size');
+    this.document.activeElement.setSelectionRange?.(selectionStart, selectionEnd);
+  }
+
+  // The keyboard in the list itself, with crop i (if any) in view.
+  focusList(i) {
+    if (i >= 0) {
+      this.reveal(i);
+    }
+    this.box.focus({ preventScroll: true });
+  }
+
+  // Crop i in view with the keyboard in its size, all of it selected: a
+  // size typed there replaces the one it had, as a kind's does.
+  selectSize(i) {
+    this.focus(i);
+    this.findRow(i)?.querySelector('.size').select();
+  }
+
   focus(i, field = '.size') {
     this.reveal(i);
-    this.element(i)?.querySelector(field)?.focus();
+    this.findRow(i)?.querySelector(field)?.focus();
   }
 }

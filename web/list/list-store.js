@@ -51,12 +51,12 @@ function readJournal() {
 const locked = (work) => (navigator.locks ? navigator.locks.request(LOCK, work) : work());
 
 // A list's own copy: what is written is the list as it was when asked.
-const copied = (list) => ({ ...list, sizes: list.sizes.slice(), kinds: list.kinds.slice() });
+const copyList = (list) => ({ ...list, sizes: list.sizes.slice(), kinds: list.kinds.slice() });
 
 export class ListStore {
-  // Another tab's change: `edited(edits)` where it made edits, to apply in
-  // order; `replaced()` where the list must be read again (`load()`).
-  constructor({ edited, replaced }) {
+  // Another tab's change: `onEdited(edits)` where it made edits, to apply
+  // in order; `onReplaced()` where the list must be read again (`load()`).
+  constructor({ onEdited, onReplaced }) {
     this.database = null;
     this.timer = null;
     this.version = 0;
@@ -65,8 +65,8 @@ export class ListStore {
     // Edits made while a replacement is being written, for the journal of
     // its version.
     this.held = null;
-    this.edited = edited;
-    this.replaced = replaced;
+    this.onEdited = onEdited;
+    this.onReplaced = onReplaced;
     // Set while the page is being left, and counted up each time it is
     // shown again from the back-forward cache: a write refused as the page
     // goes away (WebKit refuses its lock then) is not a storage that fails,
@@ -75,7 +75,7 @@ export class ListStore {
     this.shown = 0;
     addEventListener('storage', (event) => {
       if (event.key === JOURNAL) {
-        this.heard();
+        this.readChanges();
       }
     });
   }
@@ -121,7 +121,7 @@ export class ListStore {
   }
 
   // The list before the last replacement, or null.
-  undoable() {
+  readUndo() {
     return this.get(UNDO);
   }
 
@@ -129,14 +129,14 @@ export class ListStore {
     try {
       localStorage.setItem(JOURNAL, JSON.stringify(journal));
     } catch (error) {
-      this.failed?.(error);
+      this.onFailed?.(error);
     }
   }
 
   // An edit made to the list shown: kept before this task ends, and the
   // whole list a moment later. `snapshot()` gives the list as it stands.
-  note(edit, snapshot, failed) {
-    this.failed = failed;
+  note(edit, snapshot, onFailed) {
+    this.onFailed = onFailed;
     this.snapshot = snapshot;
     if (this.held) {
       this.held.push(edit);
@@ -147,7 +147,7 @@ export class ListStore {
     if (others === null) {
       // Another tab replaced the list: the edit was to a list no longer
       // kept, and the new one is shown.
-      this.replaced();
+      this.onReplaced();
       return;
     }
     journal.edits.push(edit);
@@ -156,7 +156,7 @@ export class ListStore {
     if (others.length > 0) {
       // Another tab's edits came first: the list is read again in the
       // journal's order.
-      this.replaced();
+      this.onReplaced();
     }
     clearTimeout(this.timer);
     this.timer = setTimeout(() => this.flush(), journal.edits.length >= MOST_EDITS ? 0 : AFTER);
@@ -179,17 +179,17 @@ export class ListStore {
   }
 
   // Another tab changed the journal: whether it changed the list.
-  heard() {
+  readChanges() {
     if (this.held) {
       return false;
     }
     const edits = this.follow(readJournal());
     if (edits === null) {
-      this.replaced();
+      this.onReplaced();
       return true;
     }
     if (edits.length > 0) {
-      this.edited(edits);
+      this.onEdited(edits);
       return true;
     }
     return false;
@@ -207,7 +207,7 @@ export class ListStore {
   resume() {
     this.leaving = false;
     this.shown += 1;
-    const changed = this.heard();
+    const changed = this.readChanges();
     if (this.applied > 0 && !this.held) {
       clearTimeout(this.timer);
       this.timer = setTimeout(() => this.flush(), AFTER);
@@ -222,7 +222,7 @@ export class ListStore {
     if (!this.snapshot || this.held || this.applied === 0) {
       return;
     }
-    const list = copied(this.snapshot());
+    const list = copyList(this.snapshot());
     const version = this.version;
     const applied = this.applied;
     const shown = this.shown;
@@ -242,7 +242,7 @@ export class ListStore {
       }
     }).catch((error) => {
       if (!this.leaving && shown === this.shown) {
-        this.failed?.(error);
+        this.onFailed?.(error);
       }
     });
   }
@@ -252,8 +252,8 @@ export class ListStore {
   // wait for it.
   async replace(list, before) {
     clearTimeout(this.timer);
-    list = copied(list);
-    before = before && copied(before);
+    list = copyList(list);
+    before = before && copyList(before);
     // A later replacement takes the edits from here on.
     const held = [];
     this.held = held;

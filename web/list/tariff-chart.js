@@ -8,6 +8,8 @@
 // the tariff is a straight line within each band, and, on a chart around a
 // net amount far beyond them, at even steps between, where the cost may
 // reach the int32 limits and stay there.
+import { bandCaption, noBandCaption } from './tariff-bands.js';
+
 export const CHART_NETS = [-5, 5, 15, 20, 30];
 const EDGES = CHART_NETS.slice(1, -1);
 const STEPS = 8;
@@ -21,10 +23,9 @@ const BOTTOM = 32;
 // about 320 px wide, so they show at 13 px or so. A digit is at most this
 // wide at that size.
 const DIGIT = 8;
-const ORDINALS = ['first', 'second', 'third', 'fourth'];
 const ABOUT = "The tariff: the cost against the net amount (the crops' total less the rain average).";
 
-const element = (name, attributes, text) => {
+const makeElement = (name, attributes, text) => {
   const made = document.createElementNS(SVG, name);
   for (const [key, value] of Object.entries(attributes)) {
     made.setAttribute(key, value);
@@ -68,7 +69,7 @@ export class TariffChart {
   }
 
   // The program's costs at `nets` (CHART_NETS, or chartNets' of a net amount).
-  drawn(costs, nets = CHART_NETS) {
+  draw(costs, nets = CHART_NETS) {
     this.costs = costs;
     this.nets = nets;
     if (nets === CHART_NETS) {
@@ -89,21 +90,21 @@ export class TariffChart {
     const svg = this.svg;
     svg.replaceChildren();
     const baseline = HEIGHT - BOTTOM;
-    this.band = element('rect', { class: 'band', x: left, y: TOP, width: 0, height: baseline - TOP });
+    this.band = makeElement('rect', { class: 'band', x: left, y: TOP, width: 0, height: baseline - TOP });
     svg.append(this.band);
-    svg.append(element('line', { class: 'axis', x1: left, y1: baseline, x2: WIDTH - RIGHT, y2: baseline }));
-    svg.append(element('line', { class: 'axis', x1: left, y1: TOP, x2: left, y2: baseline }));
+    svg.append(makeElement('line', { class: 'axis', x1: left, y1: baseline, x2: WIDTH - RIGHT, y2: baseline }));
+    svg.append(makeElement('line', { class: 'axis', x1: left, y1: TOP, x2: left, y2: baseline }));
     for (const edge of EDGES) {
       if (edge > nets[0] && edge < nets.at(-1)) {
         const x = this.x(edge);
-        svg.append(element('line', { class: 'edge', x1: x, y1: TOP, x2: x, y2: baseline }));
+        svg.append(makeElement('line', { class: 'edge', x1: x, y1: TOP, x2: x, y2: baseline }));
       }
     }
     for (const i of netLabels) {
       // At the right end, a long label ends there rather than past the chart.
       const anchor = around && i === nets.length - 1 ? 'end' : 'middle';
       svg.append(
-        element(
+        makeElement(
           'text',
           {
             class: 'label',
@@ -117,16 +118,16 @@ export class TariffChart {
     }
     for (const i of costLabels) {
       svg.append(
-        element('text', { class: 'label', x: left - 4, y: this.y(costs[i]) + 4, 'text-anchor': 'end' }, costs[i]),
+        makeElement('text', { class: 'label', x: left - 4, y: this.y(costs[i]) + 4, 'text-anchor': 'end' }, costs[i]),
       );
     }
     svg.append(
-      element('polyline', {
+      makeElement('polyline', {
         class: 'curve',
         points: nets.map((net, i) => `${this.x(net)},${this.y(costs[i])}`).join(' '),
       }),
     );
-    this.marker = element('g', { class: 'marker' });
+    this.marker = makeElement('g', { class: 'marker' });
     svg.append(this.marker);
     this.mark(this.cost, this.explained);
   }
@@ -146,20 +147,13 @@ export class TariffChart {
     }
     const { costs, nets } = this;
     if (explained?.net === 'nan') {
-      this.caption.textContent = `cost=${cost}: the net amount is not a number, in none of the tariff's bands.`;
+      this.caption.textContent = noBandCaption(cost);
     } else if (this.edgeCosts) {
       const edges = this.edgeCosts;
       // The explanation's band, where there is one: a cost where two bands
       // meet (50 at net 15) is in the range of both.
-      const band = explained ? explained.band - 1 : edges.filter((edge) => cost >= edge).length;
-      const range =
-        band === 0
-          ? `below ${edges[0]}`
-          : band === edges.length
-            ? `${edges.at(-1)} and above`
-            : `from ${edges[band - 1]} to ${edges[band]}`;
-      this.caption.textContent =
-        `cost=${cost} is in the ${ORDINALS[band]} of the tariff's four bands, ` + `which gives costs ${range}.`;
+      const band = explained ? explained.band : edges.filter((edge) => cost >= edge).length + 1;
+      this.caption.textContent = bandCaption(cost, band, edges);
     }
     let net = null;
     const at = explained ? Number(explained.netHeld) : NaN;
@@ -189,9 +183,9 @@ export class TariffChart {
         explained && !Number.isFinite(at)
           ? `net ${explained.net} is on no chart`
           : `${cost} is ${above ? 'above' : 'below'} the chart`;
-      this.marker.append(element('circle', { cx: x, cy: y, r: 5 }));
+      this.marker.append(makeElement('circle', { cx: x, cy: y, r: 5 }));
       this.marker.append(
-        element(
+        makeElement(
           'text',
           {
             class: 'label',
@@ -206,7 +200,7 @@ export class TariffChart {
     }
     const x = this.x(net);
     const y = this.y(cost);
-    this.marker.append(element('line', { class: 'level', x1: this.left, y1: y, x2: x, y2: y }));
-    this.marker.append(element('circle', { cx: x, cy: y, r: 5 }));
+    this.marker.append(makeElement('line', { class: 'level', x1: this.left, y1: y, x2: x, y2: y }));
+    this.marker.append(makeElement('circle', { cx: x, cy: y, r: 5 }));
   }
 }

@@ -25,20 +25,20 @@ async function notLoaded(url) {
 }
 
 export class ProgramWorkers {
-  // `heard(data)` takes what the current worker says; `ready(data)` its
-  // ready message; `failed(why, started)` that it failed, and whether it had
-  // started.
+  // `onMessage(data)` takes what the current worker says; `onReady(data)`
+  // its ready message; `onFailed(why, started)` that it failed, and whether
+  // it had started.
   /**
    * @param {{
-   *   heard: (data: any) => void,
-   *   ready?: (data: any) => void,
-   *   failed: (why: string, started: boolean) => void,
+   *   onMessage: (data: any) => void,
+   *   onReady?: (data: any) => void,
+   *   onFailed: (why: string, started: boolean) => void,
    * }} handlers
    */
-  constructor({ heard, ready = () => {}, failed }) {
-    this.heard = heard;
-    this.onReady = ready;
-    this.onFailed = failed;
+  constructor({ onMessage, onReady = () => {}, onFailed }) {
+    this.onMessage = onMessage;
+    this.onReady = onReady;
+    this.onFailed = onFailed;
     this.module = null;
     // The crop list's explanation module (cost-explained.wasm), if any.
     this.explainer = null;
@@ -52,7 +52,7 @@ export class ProgramWorkers {
   }
 
   // The worker there if it has nothing unanswered, else a new one.
-  fresh() {
+  renew() {
     if (this.worker && this.pending === 0) {
       return this.worker;
     }
@@ -86,7 +86,7 @@ export class ProgramWorkers {
     }
   }
 
-  // The worker and the spare ended, and no other started: fresh() starts
+  // The worker and the spare ended, and no other started: renew() starts
   // them again.
   release() {
     this.worker?.terminate();
@@ -134,7 +134,7 @@ export class ProgramWorkers {
           if (data.answered) {
             this.pending -= 1;
           }
-          this.heard(data);
+          this.onMessage(data);
         }
       });
       worker.addEventListener('error', async (event) => {

@@ -1,0 +1,132 @@
+// The list's own fields and buttons: the two rain values with why each is
+// no value, the crop count, the row buttons, which name the crop they act
+// on, and Go to crop. What they show is the list's, given to show(); what
+// is typed or pressed goes to the list's handlers.
+import { rainHint, rainProblem } from '../program/list-input.js';
+import { amount, crops } from './list-notice.js';
+
+const RAIN_KEYS = ['pre', 'prepre'];
+
+// The crop a Go to crop field's text names, 1 to `count`, or why it names none.
+export function cropNumber(text, count) {
+  const typed = text.replace(/[\s,]/g, '');
+  const n = /^\d+$/.test(typed) ? Number(typed) : NaN;
+  if (n >= 1 && n <= count) {
+    return n;
+  }
+  return count === 0
+    ? 'There are no crops yet to go to.'
+    : `There is no crop ${text.trim() || 'of that number'}: the crops are 1 to ${amount(count)}.`;
+}
+
+export class ListForm {
+  #document;
+  // The rain fields by key, the crop count, and the buttons.
+  #rain;
+  #count;
+  #buttons;
+
+  // `handlers` take what the person does: onRain(key, text), onAdd(),
+  // onDuplicate(), onMove(by), onRemove(), onClear() and onGoTo(text).
+  constructor(document, handlers) {
+    this.#document = document;
+    const get = (id) => document.getElementById(id);
+    this.#rain = Object.fromEntries(RAIN_KEYS.map((key) => [key, get(key)]));
+    this.#count = get('crops-count');
+    this.#buttons = {
+      add: get('add-crop'),
+      duplicate: get('duplicate-crop'),
+      up: get('move-up'),
+      down: get('move-down'),
+      remove: get('remove-crop'),
+      download: get('download-input'),
+      share: get('share-list'),
+      clear: get('clear-list'),
+    };
+    for (const key of RAIN_KEYS) {
+      const field = this.#rain[key];
+      field.addEventListener('input', () => handlers.onRain(key, field.value));
+    }
+    const b = this.#buttons;
+    b.add.addEventListener('click', () => handlers.onAdd());
+    b.duplicate.addEventListener('click', () => handlers.onDuplicate());
+    b.up.addEventListener('click', () => handlers.onMove(-1));
+    b.down.addEventListener('click', () => handlers.onMove(1));
+    b.remove.addEventListener('click', () => handlers.onRemove());
+    b.clear.addEventListener('click', () => handlers.onClear());
+    const goField = get('go-to-crop');
+    get('go-form').addEventListener('submit', (event) => {
+      event.preventDefault();
+      handlers.onGoTo(goField.value);
+    });
+  }
+
+  // A rain value typed while the kept list is read is put back.
+  restoreRain(key, value) {
+    this.#rain[key].value = value;
+  }
+
+  // The rain values, and why each is no value. `outside`: the list changed
+  // other than through the field being typed in, so each field shows it.
+  showRain({ list, loading }, { outside }) {
+    for (const key of RAIN_KEYS) {
+      const field = this.#rain[key];
+      if ((outside || this.#document.activeElement !== field) && field.value !== list[key]) {
+        field.value = list[key];
+        // What WebKit's reset after the back-forward cache gives it back.
+        field.defaultValue = list[key];
+      }
+      field.readOnly = loading;
+      const problem = rainProblem(list[key]);
+      // A hint is said where nothing is wrong: the cost is still shown.
+      const note = problem ?? rainHint(list[key]);
+      field.setAttribute('aria-invalid', problem ? 'true' : 'false');
+      this.#document.getElementById(`${key}-why`).textContent = note
+        ? `${field.labels[0].firstChild.textContent.trim()}: ${note}.`
+        : '';
+    }
+  }
+
+  // The crop count, and the buttons for the crop they act on (`current`).
+  showButtons({ list, current, loading }) {
+    // The crop count the program is given: the rows' number.
+    this.#count.textContent = loading
+      ? 'Reading the kept list…'
+      : list.count === 0
+        ? 'No crops yet: add one.'
+        : crops(list.count);
+    const none = loading || current < 0 || current >= list.count;
+    // The buttons name the crop they act on, marked on its row.
+    const n = none ? '' : ` crop ${amount(current + 1)}`;
+    const b = this.#buttons;
+    // Add names where it adds: after the crop the buttons act on, or at the end.
+    b.add.textContent = none ? 'Add a crop' : `Add a crop after${n}`;
+    b.duplicate.textContent = `Duplicate${n}`;
+    b.remove.textContent = `Remove${n}`;
+    b.up.textContent = `Move${n} up`;
+    b.down.textContent = `Move${n} down`;
+    b.duplicate.disabled = none;
+    b.remove.disabled = none;
+    b.up.disabled = none || current === 0;
+    b.down.disabled = none || current === list.count - 1;
+    for (const button of [b.add, b.clear, b.download, b.share]) {
+      button.disabled = loading;
+    }
+    const group = b.add.parentElement;
+    group.setAttribute('aria-label', none ? 'The crop rows' : `Crop ${current + 1}`);
+  }
+
+  // With no crop left to act on, the keyboard goes to Add.
+  focusAdd() {
+    this.#buttons.add.focus();
+  }
+
+  // After a move, the keyboard stays on the button, to move the crop on,
+  // while it can; at the list's end, on the one that moves it back.
+  keepMoving(by) {
+    const { up, down } = this.#buttons;
+    if ((by < 0 ? up : down).disabled) {
+      (by < 0 ? down : up).focus();
+    }
+  }
+}
