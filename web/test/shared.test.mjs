@@ -282,6 +282,10 @@ inEveryEngine(
       await answer('1 2 4');
       await audit('console');
       await listView.toList();
+      // The list still first: its cost and explanation in, which move what
+      // is below them (once, under load, Chromium found Clear with no box
+      // to click just after the view was shown).
+      await listView.waitForStill();
       // Each step seen done before the next, as a person sees it: Clear
       // brought into view clear of the cost bar (WebKit's driver may leave a
       // button it scrolls to under the bar), the list cleared, then the
