@@ -185,7 +185,22 @@ async function launchPuppeteer(engine, profile, downloads) {
       }
       await page.keyboard.press(keys[key]);
     },
-    click: (selector) => page.click(selector),
+    // Puppeteer aims from the element's box, and a page laying out what
+    // just came in can leave it none for a moment: on a loaded machine,
+    // Clear was "not clickable" just after the list's view was shown. Such a
+    // click is said and made again, once the element is still with a box.
+    async click(selector) {
+      try {
+        await page.click(selector);
+      } catch (error) {
+        if (!/not clickable/.test(String(error?.message))) {
+          throw error;
+        }
+        console.log(`${engine}: a click on ${selector} found no box to click: clicked again once it was still`);
+        await page.waitForFunction(stillWithBox, { timeout: 10_000, polling: 'raf' }, selector);
+        await page.click(selector);
+      }
+    },
     async setFile(selector, path) {
       const input = await page.$(selector);
       await input.uploadFile(path);
@@ -419,6 +434,17 @@ async function launchWebKit(downloads) {
       await screen?.close();
     },
   };
+}
+
+// In the page: whether the element has a box, in the same place as at
+// the frame before.
+function stillWithBox(selector) {
+  const element = document.querySelector(selector);
+  const box = element?.getBoundingClientRect();
+  const place = box && box.width > 0 && box.height > 0 ? `${box.top} ${box.left}` : null;
+  const was = window.cropcostPlace;
+  window.cropcostPlace = place;
+  return place !== null && place === was;
 }
 
 // Until `check()` resolves to true, polled.

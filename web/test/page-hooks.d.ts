@@ -27,6 +27,8 @@ interface Window {
   // Where the press of the WebKit driver's click landed, and its watcher.
   cropcostPress: { on: boolean; target: string } | null;
   cropcostWatch: (event: PointerEvent) => void;
+  // Where stillWithBox last saw the element it waits on.
+  cropcostPlace: string | null;
   // Set by an inline script, which the security policy must not run.
   inlineRan: boolean;
   // A stand-in launchQueue's consumer, and the files it is handed.
