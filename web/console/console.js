@@ -1,6 +1,7 @@
 // The console: the line being typed, the keys of a terminal, pasted lines,
 // files, the buttons and the status line; it hands the input to the program's
 // worker (program-workers.js) and its output to the screen (screen.js).
+import { MESSAGE } from '../program/protocol.js';
 import { ProgramWorkers } from '../program/program-workers.js';
 import { Screen, amount } from './screen.js';
 
@@ -168,7 +169,7 @@ export class Console {
     this.screen.clear();
     this.lineNote.textContent = '';
     this.line.value = '';
-    this.workers.tell({ type: 'dialogue', dialogue: this.dialogue, file });
+    this.workers.tell({ type: MESSAGE.DIALOGUE, dialogue: this.dialogue, file });
     return true;
   }
 
@@ -247,7 +248,7 @@ export class Console {
     this.startedAt = performance.now();
     this.screen.screen.setAttribute('aria-busy', 'true');
     this.say(this.fileName ? `Running on ${this.fileName}…` : 'Running…');
-    const message = { type: 'run', dialogue: this.dialogue, input: typed, ended: this.ended };
+    const message = { type: MESSAGE.RUN, dialogue: this.dialogue, input: typed, ended: this.ended };
     this.workers.send(message, typed ? [typed.buffer] : []);
   }
 
@@ -255,11 +256,11 @@ export class Console {
     if (data.dialogue !== this.dialogue) {
       return;
     }
-    if (data.type === 'screen') {
+    if (data.type === MESSAGE.SCREEN) {
       this.screen.take(data);
-    } else if (data.type === 'done') {
+    } else if (data.type === MESSAGE.DONE) {
       this.ran(data);
-    } else if (data.type === 'saved') {
+    } else if (data.type === MESSAGE.SAVED) {
       this.saved(data);
     }
   }
@@ -348,7 +349,7 @@ export class Console {
     this.saving = true;
     this.keepFocus(this.disable([this.saveButton], true));
     this.say('Saving the transcript…');
-    this.workers.send({ type: 'save', dialogue: this.dialogue });
+    this.workers.send({ type: MESSAGE.SAVE, dialogue: this.dialogue });
   }
 
   saved({ data, failed, size, kept, lost }) {

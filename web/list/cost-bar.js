@@ -113,7 +113,8 @@ export class CostAnnouncer {
 
   announce() {
     const text = this.shown.textContent;
-    if (this.shown.hasAttribute('aria-busy') || !/^(cost=|No cost)/.test(text) || text === this.last) {
+    const waiting = this.shown.classList.contains('waiting');
+    if (this.shown.hasAttribute('aria-busy') || waiting || !/^(cost=|No cost)/.test(text) || text === this.last) {
       return;
     }
     this.last = text;

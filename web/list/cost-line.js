@@ -21,7 +21,8 @@ export class CostLine {
     this.output = output;
     this.band = band;
     // The cost the line last showed as a cost, "cost=N", which a line
-    // working out the next one still shows; null once it shows none.
+    // working out the next one, or waiting for a field, still shows; null
+    // once the list was replaced.
     this.before = null;
     this.announcer = new CostAnnouncer(output, region);
   }
@@ -44,8 +45,11 @@ export class CostLine {
         this.write(`No cost: the program failed (${state.why}).`);
         break;
       case 'waiting':
-        this.write(`cost: waiting for ${state.field}`);
-        // Nothing is being worked out now: no old cost is shown, faded or busy.
+        // A cost shown stays while a field is filled in, said to be the
+        // list's so far; nothing is being worked out now, so it is not busy.
+        this.write(
+          this.before ? `${this.before} so far, waiting for ${state.field}` : `cost: waiting for ${state.field}`,
+        );
         output.removeAttribute('aria-busy');
         output.classList.remove('working');
         output.classList.add('waiting');
@@ -67,6 +71,12 @@ export class CostLine {
         return;
     }
     this.band.textContent = '';
+  }
+
+  // The list was replaced (a file, Clear, Undo, another tab's): the cost
+  // shown before is no longer this list's so far.
+  forget() {
+    this.before = null;
   }
 
   write(text) {

@@ -12,16 +12,16 @@ import { ListForm, cropNumber } from './list-form.js';
 import { ListNotice, amount } from './list-notice.js';
 import { LIST_PHASES, PROGRAM_PHASES } from './list-phases.js';
 import { ListRows } from './list-rows.js';
+import { followPageLife } from './page-life.js';
 import { ListUndo } from './list-undo.js';
 import { ListCost } from './list-cost.js';
-import { ListRequests } from './list-requests.js';
+import { ListClient } from './list-client.js';
 
 const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
 const CHANGED_ELSEWHERE = 'The list was changed in another tab of this page: it is shown as it now is.';
 
 export class CropList {
   // Each is set, and said, in the constructor.
-  #document;
   #runInConsole;
   #notice;
   #kept;
@@ -35,9 +35,9 @@ export class CropList {
   #files;
   #rows;
   #form;
+  #typedMeanwhile;
 
   constructor(document, { runInConsole }) {
-    this.#document = document;
     // Opens the console view on a file the list cannot read.
     this.#runInConsole = runInConsole;
     const get = (id) => document.getElementById(id);
@@ -61,10 +61,12 @@ export class CropList {
     this.#programPhase = 'waiting';
     // The crop the row buttons act on: the one last focused.
     this.#current = -1;
+    // Fields' texts typed while another tab's change is read: made after it.
+    this.#typedMeanwhile = [];
     // What Undo brings back.
     this.#undo = new ListUndo();
     // The work asked of the program's worker, and the cost it gives.
-    this.#requests = new ListRequests(this.#notice, {
+    this.#requests = new ListClient(this.#notice, {
       onAnswered: () => this.#cost.onAnswered(),
       // A download or share being made went with the worker, and is not
       // one a file opened later stops; the cost and chart are asked again
@@ -84,13 +86,14 @@ export class CropList {
       canOpenHanded: () => this.#listPhase === 'settled' && this.#started,
       onOpened: (list, message) => this.replace(new EditedList(list), message),
       onAbandoned: () => {
-        this.#requests.abandon();
+        this.#requests.abort();
         this.#cost.abandon();
       },
     });
     // The rain fields, the row buttons and Go to crop.
     this.#form = new ListForm(document, {
       onRain: (key, text) => this.setRain(key, text),
+      onRainDone: () => this.goToNext(-1),
       onAdd: () =>
         this.add(this.#current >= 0 && this.#current < this.#list.count ? this.#current + 1 : this.#list.count),
       onDuplicate: () => this.duplicate(this.#current),
@@ -104,45 +107,33 @@ export class CropList {
       onSize: (i, text) => this.setText(['size', i, text]),
       onKind: (i, value) => this.setText(['kind', i, value]),
       onFocus: (i) => this.select(i),
+      onChoose: (i) => this.select(i),
       onEnter: (i) => this.goToNext(i),
       onChosen: (i, entering) => this.onKindChosen(i, entering),
     });
-    this.listen();
-  }
-
-  listen() {
-    // A phone may drop a hidden page without a word: a change not yet
-    // kept is kept first.
-    this.#document.addEventListener('visibilitychange', () => {
-      if (this.#document.visibilityState === 'hidden') {
-        this.#kept.flush();
-      }
-    });
-    addEventListener('pagehide', (event) => {
-      this.#kept.leave();
-      // A page kept in the back-forward cache is frozen with its workers,
-      // and a frozen worker never collects the program instances it ran
-      // (each holds a reservation of WebAssembly memory): a few such pages
-      // left Chromium none for a new page's program. The list's workers hold
-      // nothing the list cannot ask again, so they go, and new ones come
-      // when the page is shown again.
-      if (event.persisted) {
+    followPageLife(document, {
+      onHidden: () => this.#kept.flush(),
+      onLeft: () => this.#kept.leave(),
+      onFrozen: () => {
         this.#files.stopMaking();
         this.#requests.release();
         this.#cost.forget();
-      }
+      },
+      onShownAgain: () => this.onShownAgain(),
     });
-    addEventListener('pageshow', (event) => {
-      // What other tabs kept while the page was frozen, before the next
-      // edit is taken: an edit to the list as it was left would be dropped.
-      if (event.persisted && this.#kept.resume() && !this.#loading) {
-        this.say(CHANGED_ELSEWHERE);
-      }
-      if (event.persisted && this.#started) {
-        this.#requests.renew();
-        this.#cost.resume();
-      }
-    });
+  }
+
+  // Shown again from the back-forward cache: what other tabs kept while the
+  // page was frozen is read before the next edit is taken, as an edit to the
+  // list as it was left would be dropped; then new workers, and the cost.
+  onShownAgain() {
+    if (this.#kept.resume() && !this.#loading) {
+      this.say(CHANGED_ELSEWHERE);
+    }
+    if (this.#started) {
+      this.#requests.start();
+      this.#cost.resume();
+    }
   }
 
   // The kept list is being read: no edit is taken.
@@ -183,7 +174,7 @@ export class CropList {
     }
     this.#listPhase = LIST_PHASES.readDone[this.#listPhase];
     this.render({ outside: true });
-    this.#cost.update();
+    this.#cost.update({ replaced: true });
     return loaded?.replacement ?? false;
   }
 
@@ -196,6 +187,13 @@ export class CropList {
     this.#notice.hideOffer();
     await this.read();
     this.say(message);
+    const typed = this.#typedMeanwhile.splice(0);
+    for (const edit of typed) {
+      this.edit(edit);
+    }
+    if (typed.length > 0) {
+      this.showChange({ outside: true });
+    }
     this.#files.openHanded();
   }
 
@@ -271,7 +269,8 @@ export class CropList {
   // (a file, Undo, Clear, the kept list read), so every field shows it.
   render({ outside = false } = {}) {
     const list = this.#list;
-    const view = { list, current: this.#current, loading: this.#loading };
+    // Typing goes on while another tab's change is read (setText).
+    const view = { list, current: this.#current, loading: this.#loading, typing: this.#listPhase !== 'reading' };
     this.#form.showRain(view, { outside });
     this.#rows.render({ count: list.count, row: (i) => list.row(i), current: this.#current }, { outside });
     this.#form.showButtons(view);
@@ -285,12 +284,17 @@ export class CropList {
       this.#notice.hideOffer();
     }
     this.render({ outside });
-    this.#cost.update();
+    this.#cost.update({ replaced: outside });
   }
 
   // A field's text as typed (['pre', text], ['size', i, text]): whether it
-  // was taken, as it is not while the kept list is read.
+  // was taken, as it is not while the kept list is first read. One typed
+  // while another tab's change is read waits for it.
   setText(edit) {
+    if (this.#listPhase === 'rereading') {
+      this.#typedMeanwhile.push(edit);
+      return true;
+    }
     if (this.#loading) {
       return false;
     }
@@ -317,11 +321,7 @@ export class CropList {
   // goes; a tap on another crop's kind corrects that one alone, and puts
   // the keyboard in no field.
   onKindChosen(i, entering) {
-    if (entering) {
-      this.goToNext(i);
-    } else {
-      this.select(i);
-    }
+    return entering ? this.goToNext(i) : this.select(i);
   }
 
   // Crop n as typed in the Go to crop field, in view with the keyboard in
@@ -335,7 +335,7 @@ export class CropList {
     }
   }
 
-  // Enter on a kind: on to the next crop's size, adding a crop after the last.
+  // Enter on a kind (i = -1: on a rain value): on to the next crop, added after the last.
   goToNext(i) {
     if (i + 1 >= this.#list.count) {
       this.add(this.#list.count);
@@ -395,7 +395,6 @@ export class CropList {
     this.#undo.keep(this.#list.copy(), this.#current);
     this.say(message);
     this.#notice.offerUndo();
-    this.#notice.dropRefused();
     this.edit(edit);
     const current = at();
     this.#current = current;

@@ -7,8 +7,8 @@ import { kindName, kindProblem, rainProblem, readSize } from '../program/list-in
 
 const ROOM = 64;
 const KIND_HINTS = new Map([
-  [0x41, 'A is another kind, not apple: apple is a'],
-  [0x42, 'B is another kind, not banana: banana is b'],
+  [0x41, 'A is another kind: apple is a'],
+  [0x42, 'B is another kind: banana is b'],
 ]);
 
 function grow(target, source) {

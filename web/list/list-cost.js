@@ -5,6 +5,7 @@
 // latest list.
 import { CostExplanation } from './cost-explanation.js';
 import { CostLine } from './cost-line.js';
+import { unlessStopped } from './list-client.js';
 import { CHART_NETS, TariffChart, chartNets } from './tariff-chart.js';
 
 // Said under the chart while cost-explained.wasm is still loading.
@@ -16,7 +17,7 @@ export class ListCost {
   #line;
   #explanation;
   #chart;
-  // The worker's requests (list-requests.js).
+  // The program's worker (list-client.js).
   #requests;
   // The list as it stands, and whether the view can ask its cost yet: the
   // kept list is read, and the program started.
@@ -25,6 +26,9 @@ export class ListCost {
   #started;
   // An edit came while a cost was being worked out: asked again once it is in.
   #stale = false;
+  // The number of the latest cost asked: an answer to an earlier one is
+  // the cost of a list that has changed since.
+  #costsAsked = 0;
   // The net amounts of the chart last asked for, the first its bands.
   #chartAsked = CHART_NETS;
   // Why the cost comes without its explanation, if it does: still coming,
@@ -123,8 +127,12 @@ export class ListCost {
   }
 
   // The cost of the list as it stands: asked of the program unless a field
-  // holds no value.
-  update() {
+  // holds no value. A list `replaced` (a file, Clear, Undo) has no cost so
+  // far until its own is shown.
+  update({ replaced = false } = {}) {
+    if (replaced) {
+      this.#line.forget();
+    }
     if (this.#loading()) {
       return;
     }
@@ -152,27 +160,31 @@ export class ListCost {
   // The chart at `nets`: only the latest asked is drawn.
   askTariff(nets = CHART_NETS) {
     this.#chartAsked = nets;
-    this.#requests.ask({ type: 'tariff', nets }, ({ costs }) => {
-      if (nets === this.#chartAsked) {
-        this.#chart.draw(costs, nets);
-      }
-    });
+    this.#requests
+      .tariff(nets)
+      .then(({ costs }) => {
+        if (nets === this.#chartAsked) {
+          this.#chart.draw(costs, nets);
+        }
+      })
+      .catch(unlessStopped);
   }
 
   // The program's cost of the list as it stands, and why, shown once it
   // answers unless the list has changed since.
   #askCost() {
     const list = this.#list().values();
-    this.#requests.ask(
-      { type: 'cost', list },
-      ({ cost, failed, explained, unexplained }) => {
+    const asked = ++this.#costsAsked;
+    this.#requests
+      .cost(list)
+      .then(({ cost, failed, explained, unexplained }) => {
         if (failed) {
           this.#line.show({ kind: 'failed', why: failed });
           this.#chart.mark(null);
           this.#explanation.show({ kind: 'none' });
           return;
         }
-        if (this.#stale || this.#list().waitingFor()) {
+        if (asked !== this.#costsAsked || this.#stale || this.#list().waitingFor()) {
           return;
         }
         this.#line.show({ kind: 'cost', cost, explained });
@@ -183,9 +195,8 @@ export class ListCost {
         if (explained && nets.join() !== this.#chartAsked?.join()) {
           this.askTariff(nets);
         }
-      },
-      [list.sizes.buffer, list.kinds.buffer],
-    );
+      })
+      .catch(unlessStopped);
   }
 
   // What the explanation shows of a cost's answer: its figures, else why

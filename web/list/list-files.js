@@ -2,9 +2,14 @@
 // view, or handed to the installed app) read as a list by the worker, and
 // the list as the input file the console and the command line take, to
 // download or share.
+import { rainText } from '../program/list-input.js';
+import { unlessStopped } from './list-client.js';
 import { amount, crops, errorText } from './list-notice.js';
 
-const INPUT_NAME = 'cropcost-input.txt';
+// The file's name, of the day it is made: the files of a season's lists
+// sort by day, not all named alike.
+const inputName = (day = new Date()) =>
+  `crops-${day.getFullYear()}-${String(day.getMonth() + 1).padStart(2, '0')}-${String(day.getDate()).padStart(2, '0')}.txt`;
 // Said of a file that came with others: a list is one file, the first.
 const firstOf = (count, how) =>
   count > 1 ? ` (the first of the ${amount(count)} files ${how}: a list is one file)` : '';
@@ -73,22 +78,25 @@ export class ListFiles {
       }
       this.#view.onAbandoned();
     }
-    this.#requests.ask({ type: 'read', file }, ({ list, problem }) => {
-      const opened = performance.now() - asked;
-      if (list) {
-        this.#view.onOpened(
-          list,
-          `Opened ${file.name}${more}: ${crops(list.count)}, in ${(opened / 1000).toFixed(2)} s.`,
+    this.#requests
+      .read(file)
+      .then(({ list, problem }) => {
+        const opened = performance.now() - asked;
+        if (list) {
+          this.#view.onOpened(
+            list,
+            `Opened ${file.name}${more}: ${crops(list.count)}, in ${(opened / 1000).toFixed(2)} s.`,
+          );
+          return;
+        }
+        const shown = problem.text ? `: "${problem.text}"` : '';
+        notice.say(
+          `${file.name}${more} is not a plain list at line ${problem.line}${shown}: ${problem.why}. ` +
+            'The console runs it as the program reads it.',
         );
-        return;
-      }
-      const shown = problem.text ? `: "${problem.text}"` : '';
-      notice.say(
-        `${file.name}${more} is not a plain list at line ${problem.line}${shown}: ${problem.why}. ` +
-          'The console runs it as the program reads it.',
-      );
-      notice.offerConsole(file);
-    });
+        notice.offerConsole(file);
+      })
+      .catch(unlessStopped);
   }
 
   // A file handed to the installed app, opened with it or shared to it
@@ -132,18 +140,17 @@ export class ListFiles {
       this.#notice.say(`The list is not yet input: it waits for ${waiting}.`);
       return;
     }
-    const answer = (type) =>
-      new Promise((done) => {
-        const list = this.#view.list().values();
-        this.#requests.ask({ type, list }, done, [list.sizes.buffer, list.kinds.buffer]);
-      });
     // The cost, where it is wanted, is asked of the same list as the file,
     // so that the two go together whatever is typed meanwhile.
     this.#making = making;
-    Promise.all([answer('input'), withCost ? answer('cost') : {}]).then(([{ data }, cost]) => {
-      this.#making = null;
-      then(data, cost);
-    });
+    const list = () => this.#view.list().values();
+    const made = list();
+    Promise.all([this.#requests.input(made), withCost ? this.#requests.cost(list()) : {}])
+      .then(([{ data }, cost]) => {
+        this.#making = null;
+        then(data, cost, made);
+      })
+      .catch(unlessStopped);
   }
 
   download() {
@@ -153,11 +160,12 @@ export class ListFiles {
   #save(data, reason = '') {
     const link = this.#document.createElement('a');
     link.href = URL.createObjectURL(data);
-    link.download = INPUT_NAME;
+    const name = inputName();
+    link.download = name;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
     this.#notice.say(
-      `${reason}Downloaded the list as input (${amount(data.size)} bytes): cropcost < ${INPUT_NAME} gives its cost.`,
+      `${reason}Downloaded the list as input (${amount(data.size)} bytes): cropcost < ${name} gives its cost.`,
     );
   }
 
@@ -168,15 +176,19 @@ export class ListFiles {
   share() {
     this.#makeInput(
       'share',
-      async (data, { cost }) => {
-        const file = new File([data], INPUT_NAME, { type: 'text/plain' });
+      async (data, { cost }, { count, pre, prepre }) => {
+        const name = inputName();
+        const file = new File([data], name, { type: 'text/plain' });
         if (!navigator.share || !navigator.canShare?.({ files: [file] })) {
           this.#save(data, 'This browser cannot share a file. ');
           return;
         }
-        const text = cost === undefined ? '' : `cost=${cost}`;
+        // What the person shared to reads without the file: the list in
+        // short and its cost, the program's.
+        const text =
+          cost === undefined ? '' : `${crops(count)}, rain ${rainText(pre)} and ${rainText(prepre)}: cost=${cost}`;
         try {
-          await navigator.share({ files: [file], title: INPUT_NAME, ...(text && { text }) });
+          await navigator.share({ files: [file], title: name, ...(text && { text }) });
         } catch (error) {
           if (error.name === 'AbortError') {
             this.#notice.say('The share was cancelled: nothing was sent.');
@@ -185,7 +197,7 @@ export class ListFiles {
           }
           return;
         }
-        this.#notice.say(`Shared the list as input (${amount(data.size)} bytes)${text && `, with its ${text}`}.`);
+        this.#notice.say(`Shared the list as input (${amount(data.size)} bytes)${text && `, with its cost=${cost}`}.`);
       },
       true,
     );

@@ -4,6 +4,7 @@
 // is typed or pressed goes to the list's handlers.
 import { rainHint, rainProblem } from '../program/list-input.js';
 import { amount, crops } from './list-notice.js';
+import { selectOnTap } from './select-on-tap.js';
 
 const RAIN_KEYS = ['pre', 'prepre'];
 
@@ -25,9 +26,13 @@ export class ListForm {
   #rain;
   #count;
   #buttons;
+  // What the rain fields last showed (showRain's view), shown again as one
+  // is left.
+  #shown = null;
 
-  // `handlers` take what the person does: onRain(key, text), onAdd(),
-  // onDuplicate(), onMove(by), onRemove(), onClear() and onGoTo(text).
+  // `handlers` take what the person does: onRain(key, text), onRainDone()
+  // (Enter or Next from the second rain value), onAdd(), onDuplicate(),
+  // onMove(by), onRemove(), onClear() and onGoTo(text).
   constructor(document, handlers) {
     this.#document = document;
     const get = (id) => document.getElementById(id);
@@ -46,7 +51,25 @@ export class ListForm {
     for (const key of RAIN_KEYS) {
       const field = this.#rain[key];
       field.addEventListener('input', () => handlers.onRain(key, field.value));
+      field.addEventListener('blur', () => this.#shown && this.showRain(this.#shown, { outside: false }));
+      selectOnTap(field);
     }
+    // Enter (a phone's Next) goes on as it does from a crop: from the first
+    // rain value to the second, selected to be typed over, and from there
+    // on to the crops.
+    this.#rain.pre.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter') {
+        event.preventDefault();
+        this.#rain.prepre.focus();
+        this.#rain.prepre.select();
+      }
+    });
+    this.#rain.prepre.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter') {
+        event.preventDefault();
+        handlers.onRainDone();
+      }
+    });
     const b = this.#buttons;
     b.add.addEventListener('click', () => handlers.onAdd());
     b.duplicate.addEventListener('click', () => handlers.onDuplicate());
@@ -68,7 +91,9 @@ export class ListForm {
 
   // The rain values, and why each is no value. `outside`: the list changed
   // other than through the field being typed in, so each field shows it.
-  showRain({ list, loading }, { outside }) {
+  showRain(view, { outside }) {
+    const { list, loading, typing } = view;
+    this.#shown = view;
     for (const key of RAIN_KEYS) {
       const field = this.#rain[key];
       if ((outside || this.#document.activeElement !== field) && field.value !== list[key]) {
@@ -76,8 +101,11 @@ export class ListForm {
         // What WebKit's reset after the back-forward cache gives it back.
         field.defaultValue = list[key];
       }
-      field.readOnly = loading;
-      const problem = rainProblem(list[key]);
+      field.readOnly = loading && !typing;
+      // An empty field being typed in is not wrong yet: it is once it is
+      // left empty (blur shows the values again).
+      const emptied = this.#document.activeElement === field && field.value === '';
+      const problem = emptied ? null : rainProblem(list[key]);
       // A hint is said where nothing is wrong: the cost is still shown.
       const note = problem ?? rainHint(list[key]);
       field.setAttribute('aria-invalid', problem ? 'true' : 'false');

@@ -3,75 +3,84 @@
 // replacement or to run a file the list could not read in the console.
 // Nothing else writes either or sets their buttons' hidden flags.
 export class ListNotice {
+  #status;
+  #offer;
+  #undoButton;
+  #consoleButton;
+  #message;
+  #storageWarning;
+  #refused;
+
   // `onUndo()` is told of a click on Undo; `onRunInConsole(file)` of one on
   // "Run it in the console", with the file offered.
   constructor(document, { onUndo, onRunInConsole }) {
     const get = (id) => document.getElementById(id);
-    this.status = get('list-status');
-    this.offer = get('list-offer');
-    this.undoButton = get('undo-list');
-    this.consoleButton = get('run-in-console');
+    this.#status = get('list-status');
+    this.#offer = get('list-offer');
+    this.#undoButton = get('undo-list');
+    this.#consoleButton = get('run-in-console');
     // What the status line says, less the storage warning.
-    this.message = '';
+    this.#message = '';
     // Why the list is not kept in this browser: said after every message
     // until the page is opened again.
-    this.storageWarning = '';
+    this.#storageWarning = '';
     // The file the list could not read, offered to the console until it is
-    // run there or an edit by a row button drops it; while it is offered,
-    // edits leave the offer shown.
-    this.refused = null;
-    this.undoButton.addEventListener('click', () => onUndo());
-    this.consoleButton.addEventListener('click', () => {
-      const file = this.refused;
+    // run there or Undo takes the offer's place; while it is offered, edits
+    // leave the offer shown.
+    this.#refused = null;
+    this.#undoButton.addEventListener('click', () => onUndo());
+    this.#consoleButton.addEventListener('click', () => {
+      const file = this.#refused;
       this.hideOffer();
-      this.refused = null;
+      this.#refused = null;
       if (file) {
         onRunInConsole(file);
       }
     });
   }
 
+  // The file the list could not read, while it is offered to the console.
+  get refused() {
+    return this.#refused;
+  }
+
   say(message) {
-    this.message = message;
-    this.status.textContent = [message, this.storageWarning].filter(Boolean).join(' ');
+    this.#message = message;
+    this.#status.textContent = [message, this.#storageWarning].filter(Boolean).join(' ');
   }
 
   // The message said no more, if it is still the one said.
   withdraw(message) {
-    if (this.message === message) {
+    if (this.#message === message) {
       this.say('');
     }
   }
 
   warnStorage(warning) {
-    this.storageWarning = warning;
-    this.say(this.message);
+    this.#storageWarning = warning;
+    this.say(this.#message);
   }
 
-  // Undo offered. A file refused before stays known: an edit after this
-  // one still leaves the offer shown.
+  // Undo offered, in place of a refused file's offer: the edit that ends
+  // Undo then hides the offer, and leaves no Undo shown that does nothing.
   offerUndo() {
-    this.offer.hidden = false;
-    this.undoButton.hidden = false;
-    this.consoleButton.hidden = true;
+    this.#refused = null;
+    this.#offer.hidden = false;
+    this.#undoButton.hidden = false;
+    this.#consoleButton.hidden = true;
   }
 
   // The refused file offered to the console, with the keyboard on the offer.
   offerConsole(file) {
-    this.refused = file;
-    this.offer.hidden = false;
-    this.undoButton.hidden = true;
-    this.consoleButton.hidden = false;
-    this.consoleButton.focus();
-  }
-
-  // The file refused is no longer offered, once the offer is replaced.
-  dropRefused() {
-    this.refused = null;
+    this.#refused = file;
+    this.#offer.hidden = false;
+    this.#undoButton.hidden = true;
+    this.#consoleButton.hidden = false;
+    this.#consoleButton.focus();
   }
 
   hideOffer() {
-    this.offer.hidden = true;
+    this.#offer.hidden = true;
   }
 }
 

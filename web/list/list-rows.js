@@ -3,6 +3,8 @@
 // crops costs the page what a screenful does. A browser cannot make an
 // element millions of pixels tall, so past SPACE_LIMIT the scroll bar's
 // range stands for the list's in proportion.
+import { selectOnTap } from './select-on-tap.js';
+
 export const ROW_HEIGHT = 72;
 const SPACE_LIMIT = 4_000_000;
 const BEYOND = 4;
@@ -12,7 +14,7 @@ export class ListRows {
   // { size, sizeWhy, kind, kindName, kindWhy, kindHint }, the fields' texts,
   // why each is no value (or null), the kind's name and what a kind that
   // may be a slip means (or null); `events` the handlers for a
-  // row's fields, each called with the row's index.
+  // row's fields and taps, each called with the row's index.
   constructor(document, box, events) {
     this.document = document;
     this.box = box;
@@ -23,6 +25,14 @@ export class ListRows {
     this.spare = [];
     this.count = 0;
     this.queued = false;
+    // What the rows show (render()'s view), kept to render again.
+    this.view = null;
+    // Past SPACE_LIMIT: how far the list's place is ahead of the scroll
+    // bar's, and the scroll it was last worked out at.
+    this.offset = 0;
+    this.lastScroll = undefined;
+    // Rows made so far, which number their elements' ids.
+    this.made = 0;
     box.addEventListener('scroll', () => this.placeLater());
     new ResizeObserver(() => this.placeLater()).observe(box);
   }
@@ -159,7 +169,7 @@ export class ListRows {
     const row = this.document.createElement('div');
     row.className = 'crop';
     row.setAttribute('role', 'listitem');
-    this.made = (this.made ?? 0) + 1;
+    this.made += 1;
     // apple and banana by a tap; any other kind is typed in the letter
     // field, which takes a and b too. The taps are out of the Tab order,
     // which stays size, kind, next crop: from a keyboard the letter is the
@@ -176,6 +186,7 @@ export class ListRows {
     const kind = row.querySelector('.kind');
     size.addEventListener('input', () => this.events.onSize(index(), size.value));
     kind.addEventListener('input', () => this.events.onKind(index(), kind.value));
+    selectOnTap(size);
     // A kind is one letter: a new one typed replaces it.
     kind.addEventListener('focus', () => kind.select());
     const typing = () => row.contains(this.document.activeElement) && this.document.activeElement.tagName === 'INPUT';
@@ -195,8 +206,21 @@ export class ListRows {
         this.events.onChosen(index(), entering);
       });
     }
+    // A tap on the row but not on a field or a button (its number, the
+    // space around them) chooses the crop for the row buttons, and raises
+    // no phone keyboard.
+    row.addEventListener('click', (event) => {
+      if (!(event.target instanceof Element && event.target.closest('input, button'))) {
+        this.events.onChoose(index());
+      }
+    });
     for (const field of [size, kind]) {
-      field.addEventListener('focus', () => this.events.onFocus(index()));
+      field.addEventListener('focus', () => {
+        this.events.onFocus(index());
+        // Marked again: an empty field is not wrong while it is typed in.
+        this.render();
+      });
+      field.addEventListener('blur', () => this.render());
       // Enter (a phone's Next) goes on from a size to its kind, and from a
       // kind to the next crop's size; the arrows up and down to the same
       // field of the crop above or below, as in a table.
@@ -250,13 +274,18 @@ export class ListRows {
       }
     }
     name.textContent = shown.kindName;
-    size.setAttribute('aria-invalid', shown.sizeWhy ? 'true' : 'false');
-    kind.setAttribute('aria-invalid', shown.kindWhy ? 'true' : 'false');
+    // An empty field being typed in is not wrong yet: it is once it is
+    // left empty (blur renders the rows again).
+    const wrong = (field, because) => (because && !(field === active && field.value === '') ? because : null);
+    const sizeWhy = wrong(size, shown.sizeWhy);
+    const kindWhy = wrong(kind, shown.kindWhy);
+    size.setAttribute('aria-invalid', sizeWhy ? 'true' : 'false');
+    kind.setAttribute('aria-invalid', kindWhy ? 'true' : 'false');
     // A hint is said where nothing is wrong: the cost is still shown.
-    why.textContent = shown.sizeWhy
-      ? `Size: ${shown.sizeWhy}.`
-      : shown.kindWhy
-        ? `Kind: ${shown.kindWhy}.`
+    why.textContent = sizeWhy
+      ? `Size: ${sizeWhy}.`
+      : kindWhy
+        ? `Kind: ${kindWhy}.`
         : shown.kindHint
           ? `Kind: ${shown.kindHint}.`
           : '';

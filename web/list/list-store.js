@@ -143,8 +143,11 @@ export class ListStore {
       return;
     }
     const journal = readJournal();
+    // Another tab wrote this tab's version whole, with edits this tab has
+    // not heard of yet: the edit still follows them, in the new journal.
+    const rewritten = journal.version !== this.version && journal.from === this.version;
     const others = this.follow(journal);
-    if (others === null) {
+    if (others === null && !rewritten) {
       // Another tab replaced the list: the edit was to a list no longer
       // kept, and the new one is shown.
       this.onReplaced();
@@ -152,8 +155,9 @@ export class ListStore {
     }
     journal.edits.push(edit);
     this.writeJournal(journal);
+    this.version = journal.version;
     this.applied = journal.edits.length;
-    if (others.length > 0) {
+    if (others === null || others.length > 0) {
       // Another tab's edits came first: the list is read again in the
       // journal's order.
       this.onReplaced();

@@ -66,6 +66,15 @@ export class TariffChart {
     this.nets = null;
     // The program's costs where the bands meet, which name a cost's band.
     this.edgeCosts = null;
+    // The cost marked, with its explanation, marked again on each draw.
+    this.cost = null;
+    this.explained = null;
+    // The drawing's left edge, its scales, and the band and marker drawn.
+    this.left = 0;
+    this.x = (/** @type {number} */ net) => net;
+    this.y = (/** @type {number} */ cost) => cost;
+    this.band = null;
+    this.marker = null;
   }
 
   // The program's costs at `nets` (CHART_NETS, or chartNets' of a net amount).

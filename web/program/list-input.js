@@ -66,8 +66,12 @@ export function readSize(text) {
     return { why: 'it is not a whole number' };
   }
   const size = Number(trimmed);
-  if (size < SIZE_MIN || size > SIZE_MAX) {
-    return { why: 'it is beyond the sizes the program takes (-2147483648 to 2147483647)' };
+  // Said short, to fit the line under a crop on a phone.
+  if (size > SIZE_MAX) {
+    return { why: 'it is over 2,147,483,647' };
+  }
+  if (size < SIZE_MIN) {
+    return { why: 'it is under -2,147,483,648' };
   }
   return { size };
 }

@@ -23,23 +23,10 @@
 // file, a file read as a list, and the tariff at given net amounts, for its
 // chart.
 //
-// From the page: {type: 'module', module, explainer}, {type: 'explainer',
-// explainer} where the explanation module comes later, then {type:
-// 'dialogue', dialogue, file?}, {type: 'run', dialogue, input?, ended},
-// {type: 'save', dialogue};
-// for the list {type: 'cost', request, list}, {type: 'input', request, list},
-// {type: 'read', request, file}, {type: 'tariff', request, nets}.
-// To the page: {type: 'loaded'} once its modules are in, {type: 'ready',
-// storage, reason?, limit} once started, then, each tagged with its
-// dialogue, {type: 'screen', head?, tail?, reset, elided},
-// {type: 'done', status, failed?}, {type: 'saved', data, size, kept, lost}
-// or {type: 'saved', failed}; for the list, each tagged with its request,
-// {type: 'cost', cost, failed?, explained?, unexplained?}, {type: 'input',
-// data}, {type: 'read', list} or {type: 'read', problem}, {type: 'tariff',
-// costs}. Every answer to a
-// piece of work is marked `answered`.
+// The messages each way are named in protocol.js.
 import { costExplainer } from './cost-explained.js';
 import { LIST_LIMIT, inputChunks, listReader, readList } from './list-input.js';
+import { MESSAGE } from './protocol.js';
 import { ScreenFeed } from './screen-feed.js';
 import { memoryLimitText, openShelf } from './transcript.js';
 import { Stop, wasiImports } from './wasi.js';
@@ -198,10 +185,10 @@ async function save(dialogue) {
     dialogue.replay(transcript);
     const { size, kept, lost } = transcript;
     const data = await transcript.done();
-    dialogue.post({ type: 'saved', answered: true, data, size, kept, lost });
+    dialogue.post({ type: MESSAGE.SAVED, answered: true, data, size, kept, lost });
   } catch (error) {
     await transcript.discard().catch(() => {});
-    dialogue.post({ type: 'saved', answered: true, failed: `${error.name}: ${error.message}` });
+    dialogue.post({ type: MESSAGE.SAVED, answered: true, failed: `${error.name}: ${error.message}` });
   }
 }
 
@@ -266,10 +253,10 @@ function listWork(data) {
   const answer = (message, transfer = []) =>
     self.postMessage({ type: data.type, request: data.request, answered: true, ...message }, transfer);
   switch (data.type) {
-    case 'cost':
+    case MESSAGE.COST:
       answer(explainedCost(data.list));
       break;
-    case 'input': {
+    case MESSAGE.INPUT: {
       // Gathered into Blobs as it is made, as the transcript is.
       const parts = [];
       let gathered = [];
@@ -287,7 +274,7 @@ function listWork(data) {
       answer({ data: new Blob(parts, { type: 'text/plain' }) });
       break;
     }
-    case 'read': {
+    case MESSAGE.READ: {
       const read = readList(fileChunks(data.file));
       if (read.list) {
         const { list } = read;
@@ -300,7 +287,7 @@ function listWork(data) {
       }
       break;
     }
-    case 'tariff':
+    case MESSAGE.TARIFF:
       // No crops, and both rain values -net: the net amount is net.
       answer({
         costs: data.nets.map(
@@ -326,27 +313,27 @@ async function handle(data) {
     return;
   }
   switch (data.type) {
-    case 'module':
+    case MESSAGE.MODULE:
       module = data.module;
       explainer = data.explainer ?? null;
       break;
-    case 'explainer':
+    case MESSAGE.EXPLAINER:
       explainer = data.explainer;
       explain = null;
       break;
-    case 'dialogue':
+    case MESSAGE.DIALOGUE:
       dialogue = new Dialogue(data.dialogue, data.file ?? null);
       break;
-    case 'run':
+    case MESSAGE.RUN:
       if (dialogue?.id === data.dialogue) {
         if (data.input) {
           dialogue.enter(data.input);
         }
         dialogue.ended ||= data.ended;
-        dialogue.post({ type: 'done', answered: true, ...dialogue.run() });
+        dialogue.post({ type: MESSAGE.DONE, answered: true, ...dialogue.run() });
       }
       break;
-    case 'save':
+    case MESSAGE.SAVE:
       if (dialogue?.id === data.dialogue) {
         await save(dialogue);
       }
@@ -360,12 +347,12 @@ self.onmessage = ({ data }) => {
   queue = queue
     .then(() => handle(data))
     .catch((error) => {
-      self.postMessage({ type: 'failed', dialogue: data.dialogue, message: `${error.name}: ${error.message}` });
+      self.postMessage({ type: MESSAGE.FAILED, dialogue: data.dialogue, message: `${error.name}: ${error.message}` });
     });
 };
 
 // Its modules are in: the page may start its next worker.
-self.postMessage({ type: 'loaded' });
+self.postMessage({ type: MESSAGE.LOADED });
 shelf.then((/** @type {{ storage: string, reason?: string }} */ { storage, reason }) =>
-  self.postMessage({ type: 'ready', storage, reason, limit: memoryLimitText() }),
+  self.postMessage({ type: MESSAGE.READY, storage, reason, limit: memoryLimitText() }),
 );

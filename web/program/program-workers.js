@@ -2,12 +2,32 @@
 // with a spare started ahead. A piece of work sent is counted until the
 // worker answers it; a worker with work unanswered is busy, and work that
 // must not wait for it takes the spare and ends the busy one (a run cannot
-// be stopped but by ending its worker). The spare is started while the page
-// was last known to be online, so that a page once loaded never needs the
-// network to run, even before its service worker has taken over.
+// be stopped but by ending its worker). The spare is started ahead, from
+// the service worker's cache once it has taken over, so that a page once
+// loaded needs no network for its next worker.
+import { MESSAGE } from './protocol.js';
+
 const WORKER = new URL('program-worker.js', import.meta.url);
 // A worker that has not said it is ready by then is reported as failed.
 const WORKER_START_LIMIT = 10_000;
+
+// The spares are not needed for the page's first answers. On a first
+// visit they wait until the page's service worker has taken over, so that
+// their modules come from its cache, not from the network a second time
+// (four workers' modules were a third of a first visit's bytes). A page
+// the service worker controls already, or one without service workers,
+// starts them at once; one whose service worker does not take over (its
+// install failed) starts them at SPARE_LATEST, still online.
+const SPARE_LATEST = 3_000;
+const sparesWanted = new Promise((start) => {
+  const service = navigator.serviceWorker;
+  if (!service || service.controller) {
+    start(undefined);
+    return;
+  }
+  service.addEventListener('controllerchange', () => start(undefined), { once: true });
+  setTimeout(start, SPARE_LATEST);
+});
 
 // The page's folder, of which a file is named by its path in it.
 const PAGE = new URL('..', import.meta.url);
@@ -66,9 +86,10 @@ export class ProgramWorkers {
       this.spare = null;
     }
     const next = this.spare ?? this.start();
-    this.spare = this.start();
+    this.spare = null;
     this.worker = next;
     this.pending = 0;
+    this.startSpare();
     if (next.failed) {
       this.fail(next.failed);
     } else if (next.ready) {
@@ -77,12 +98,23 @@ export class ProgramWorkers {
     return this.worker;
   }
 
+  // A spare for the worker now running, once spares are wanted, unless
+  // that worker has gone or has one by then.
+  startSpare() {
+    const running = this.worker;
+    sparesWanted.then(() => {
+      if (this.worker === running && !this.spare) {
+        this.spare = this.start();
+      }
+    });
+  }
+
   // The explanation module, once it is in: the workers running have it
   // from now on, as the ones started later do.
   setExplainer(explainer) {
     this.explainer = explainer;
     for (const worker of [this.worker, this.spare]) {
-      worker?.postMessage({ type: 'explainer', explainer });
+      worker?.postMessage({ type: MESSAGE.EXPLAINER, explainer });
     }
   }
 
@@ -117,18 +149,18 @@ export class ProgramWorkers {
     };
     state.begin((worker) => {
       worker.addEventListener('message', ({ data }) => {
-        if (data.type === 'loaded') {
+        if (data.type === MESSAGE.LOADED) {
           return;
         }
-        if (data.type === 'ready') {
+        if (data.type === MESSAGE.READY) {
           state.ready = data;
         }
         if (state !== this.worker) {
           return;
         }
-        if (data.type === 'ready') {
+        if (data.type === MESSAGE.READY) {
           this.onReady(data);
-        } else if (data.type === 'failed') {
+        } else if (data.type === MESSAGE.FAILED) {
           this.fail(data.message);
         } else {
           if (data.answered) {
@@ -141,7 +173,7 @@ export class ProgramWorkers {
         event.preventDefault();
         fail(event.message || (await notLoaded(WORKER)));
       });
-      worker.postMessage({ type: 'module', module: this.module, explainer: this.explainer });
+      worker.postMessage({ type: MESSAGE.MODULE, module: this.module, explainer: this.explainer });
       setTimeout(() => {
         if (!state.ready) {
           fail(`it did not answer within ${WORKER_START_LIMIT / 1000} s`);
@@ -201,7 +233,7 @@ class PageWorker {
           }
           this.done = done;
           this.worker.addEventListener('message', ({ data }) => {
-            if (data.type === 'loaded') {
+            if (data.type === MESSAGE.LOADED) {
               done();
             }
           });

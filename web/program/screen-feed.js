@@ -7,6 +7,8 @@
 // the tail moves on faster than the page could lay it out, only its last
 // LIVE_TAIL bytes, as much as a screen shows and more: the whole tail
 // follows when the run ends.
+import { MESSAGE } from './protocol.js';
+
 export const HEAD_LIMIT = 400_000;
 export const TAIL_LIMIT = 400_000;
 const LIVE_TAIL = 32_768;
@@ -95,7 +97,7 @@ export class ScreenFeed {
   // Sends what the page does not have yet: the whole tail if `whole`, else
   // at least its end.
   flush(whole = true) {
-    const message = { type: 'screen' };
+    const message = { type: MESSAGE.SCREEN };
     const transfer = [];
     if (this.head.length > 0) {
       message.head = join(this.head);
