@@ -42,6 +42,8 @@ import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { Builder, By, Key } from 'selenium-webdriver';
 
+// Where a page served watching for its errors keeps them (sessionStorage).
+export const PAGE_ERRORS = 'cropcost-page-errors';
 export const engines = ['chromium', 'firefox', 'webkit'];
 
 const paths = {
@@ -156,7 +158,9 @@ async function launchPuppeteer(engine, profile, downloads) {
   return {
     engine,
     version: await browser.version(),
-    can: { cdp: chromium, preload: true, downloads: true, requests: true, colorScheme: chromium },
+    can: { cdp: chromium, preload: true, downloads: true, requests: true, colorScheme: chromium, errors: true },
+    // The driver reports the page's errors as they come.
+    collectErrors: async () => {},
     requests,
     pageErrors,
     async goto(url) {
@@ -331,9 +335,26 @@ async function launchWebKit(downloads) {
   return {
     engine: 'webkit',
     version: await run(() => navigator.userAgent, []),
-    can: { cdp: false, preload: false, downloads: true, requests: false, colorScheme: false },
+    can: { cdp: false, preload: false, downloads: true, requests: false, colorScheme: false, errors: false },
     requests: [],
     pageErrors: [],
+    // The errors the page served watching for them kept in this tab
+    // (page-driver.mjs), taken from it.
+    async collectErrors() {
+      const kept = await run(
+        (key) => {
+          try {
+            const all = JSON.parse(sessionStorage.getItem(key) ?? '[]');
+            sessionStorage.removeItem(key);
+            return all;
+          } catch {
+            return [];
+          }
+        },
+        [PAGE_ERRORS],
+      ).catch(() => []);
+      this.pageErrors.push(...kept);
+    },
     goto: (url) => driver.get(url),
     reload: () => driver.navigate().refresh(),
     // WebDriver's Back, which waits for the page gone back to: a loaded

@@ -1,12 +1,13 @@
 // The console view as a person uses it (Playwright's page-object pattern):
 // the selectors, reads and waits of the console, so that a case reads as
 // what the person does there and sees. Made by page-driver.mjs for each
-// engine's browser `b`, which it may launch again between cases.
+// engine's browser `b`, which it may launch again between cases, and by the
+// benchmark, measure.mjs.
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { firstPrompt, SCREEN_HEAD, SCREEN_TAIL, sha256 } from './page-driver.mjs';
+import { firstPrompt, SCREEN_HEAD, SCREEN_TAIL, sha256 } from './settings.mjs';
 
 // `b` is the browser the cases drive (browsers.mjs), `engine` its name.
 export function consolePage(b, engine) {
@@ -25,10 +26,17 @@ export function consolePage(b, engine) {
       detail,
       timeout,
     );
-  const waitForStatusText = (pattern) =>
-    b.waitFor((p) => new RegExp(p).test(document.getElementById('status').textContent), pattern.source);
+  const waitForStatusText = (pattern, timeout) =>
+    b.waitFor((p) => new RegExp(p).test(document.getElementById('status').textContent), pattern.source, timeout);
   const waitForPrompt = () =>
     b.waitFor(() => document.getElementById('status').textContent === 'Waiting for your answer.');
+  // The console's view shown by its link, as a person goes to it.
+  async function toConsole() {
+    await b.click('#to-console');
+    await b.waitFor(
+      () => !document.getElementById('console-view').hidden && document.getElementById('list-view').hidden,
+    );
+  }
   async function newRun() {
     await b.click('#new-run');
     await waitForScreenEnd(firstPrompt);
@@ -98,11 +106,13 @@ export function consolePage(b, engine) {
     });
     if (b.downloads) {
       const path = join(b.downloads, inPage.name);
+      // The folder is made with the browser's first download: until then
+      // it holds nothing.
+      const held = () => (existsSync(b.downloads) ? readdirSync(b.downloads).join(', ') : '') || 'nothing';
       for (const until = Date.now() + 60_000; !(existsSync(path) && statSync(path).size === inPage.size);) {
-        assert.ok(
-          Date.now() < until,
-          `${path} is saved (the folder holds ${readdirSync(b.downloads).join(', ') || 'nothing'})`,
-        );
+        if (Date.now() >= until) {
+          assert.fail(`${path} is saved (the folder holds ${held()})`);
+        }
         await new Promise((done) => setTimeout(done, 100));
       }
       assert.equal(sha256(readFileSync(path)), inPage.sha256, 'the file saved is the Blob the page made');
@@ -137,6 +147,34 @@ export function consolePage(b, engine) {
       files,
       thenClick,
     );
+  // Whether, at some moment while `steps` go on, the screen showed only the
+  // live end of its tail: the note of bytes left out shown, and a tail of
+  // fewer than `under` bytes that the run's last line (`last`) has not
+  // reached yet. The whole tail, laid out a frame at a time once the run
+  // has ended, shows that line first, so it is never taken for one.
+  async function showsLiveTail(under, last, steps) {
+    await b.evaluate(
+      (limit, end) => {
+        const note = document.getElementById('elided');
+        const tail = document.getElementById('screen-tail');
+        window.liveTailSeen = false;
+        window.liveTailWatch = new MutationObserver(() => {
+          const shown = tail.textContent;
+          if (!note.hidden && shown !== '' && shown.length < limit && !shown.includes(end)) {
+            window.liveTailSeen = true;
+          }
+        });
+        window.liveTailWatch.observe(tail, { childList: true, subtree: true, characterData: true });
+      },
+      under,
+      last,
+    );
+    await steps();
+    return b.evaluate(() => {
+      window.liveTailWatch.disconnect();
+      return window.liveTailSeen;
+    });
+  }
   const visibleText = () => b.evaluate(() => document.body.innerText);
   // The page's workers alive: each holds a Web Lock named after it for as
   // long as it lives.
@@ -147,6 +185,24 @@ export function consolePage(b, engine) {
         .filter((name) => name.startsWith('cropcost-worker ')),
     );
   const workers = async () => (await liveWorkers()).length;
+  // Until at most `most` workers are alive: those ended have let go.
+  const waitForWorkers = (most, timeout = 10_000) =>
+    b.waitFor(
+      async (n) =>
+        (await navigator.locks.query()).held.filter((lock) => lock.name.startsWith('cropcost-worker ')).length <= n,
+      most,
+      timeout,
+    );
+  // The page's next frame drawn, or where it is given none, the moment its
+  // screen would be brought up to date without one (screen.js).
+  const nextFrame = () =>
+    b.evaluate(
+      () =>
+        new Promise((done) => {
+          requestAnimationFrame(() => done());
+          setTimeout(done, 250);
+        }),
+    );
   // The transcripts the page keeps in its storage (OPFS): their sizes, or
   // null where the page has none.
   const stored = () =>
@@ -178,8 +234,13 @@ export function consolePage(b, engine) {
   // to a line's end, as many as the room allows, its last bytes from a
   // line's start (a character's where one line is longer than the room),
   // and between them a note, in view, of how many bytes it leaves out.
-  // `transcript` is its bytes (ASCII: a character a byte).
+  // `transcript` is its bytes (ASCII: a character a byte), or where it is
+  // too long to hold, its first and last bytes and its length
+  // (runNativeEnds), of which the longest line is that of those kept.
   async function checkLongScreen(transcript) {
+    const { start, end, length } = Buffer.isBuffer(transcript)
+      ? { start: transcript, end: transcript, length: transcript.length }
+      : transcript;
     const shown = await b.evaluate(() => {
       const note = document.getElementById('elided');
       return {
@@ -190,15 +251,25 @@ export function consolePage(b, engine) {
       };
     });
     let longest = 0;
-    for (let at = 0, end; at < transcript.length; at = end + 1) {
-      end = transcript.indexOf(10, at);
-      end = end < 0 ? transcript.length : end;
-      longest = Math.max(longest, end + 1 - at);
+    for (const bytes of new Set([start, end])) {
+      for (let at = 0, lineEnd; at < bytes.length; at = lineEnd + 1) {
+        lineEnd = bytes.indexOf(10, at);
+        lineEnd = lineEnd < 0 ? bytes.length : lineEnd;
+        longest = Math.max(longest, lineEnd + 1 - at);
+      }
     }
-    const start = transcript.subarray(0, shown.head.length).toString('latin1');
-    const end = transcript.subarray(transcript.length - shown.tail.length).toString('latin1');
-    assert.ok(start === shown.head, "the head is the transcript's start");
-    assert.ok(end === shown.tail, "the tail is the transcript's end");
+    assert.ok(
+      start.length >= shown.head.length && end.length > shown.tail.length,
+      'the transcript kept holds the screen',
+    );
+    assert.ok(
+      start.subarray(0, shown.head.length).toString('latin1') === shown.head,
+      "the head is the transcript's start",
+    );
+    assert.ok(
+      end.subarray(end.length - shown.tail.length).toString('latin1') === shown.tail,
+      "the tail is the transcript's end",
+    );
     assert.ok(
       shown.head.length <= SCREEN_HEAD && shown.head.length > SCREEN_HEAD - Math.min(longest, SCREEN_HEAD) - 1,
       `the head holds ${shown.head.length} bytes`,
@@ -209,9 +280,9 @@ export function consolePage(b, engine) {
       `the tail holds ${shown.tail.length} bytes`,
     );
     if (longest <= SCREEN_TAIL) {
-      assert.equal(transcript[transcript.length - shown.tail.length - 1], 10, 'the tail starts a line');
+      assert.equal(end[end.length - shown.tail.length - 1], 10, 'the tail starts a line');
     }
-    const left = transcript.length - shown.head.length - shown.tail.length;
+    const left = length - shown.head.length - shown.tail.length;
     assert.match(shown.note, /^\[[\d,]+ bytes not shown here/, 'the note says what it leaves out');
     assert.equal(
       Number(shown.note.match(/[\d,]+/)[0].replaceAll(',', '')),
@@ -230,15 +301,19 @@ export function consolePage(b, engine) {
     waitForFinish,
     waitForStatusText,
     waitForPrompt,
+    toConsole,
     newRun,
     answer,
     paste,
     save,
     focused,
     chooseInPage,
+    showsLiveTail,
     visibleText,
     liveWorkers,
     workers,
+    waitForWorkers,
+    nextFrame,
     stored,
     listed,
     checkLongScreen,

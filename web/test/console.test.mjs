@@ -18,6 +18,7 @@ import {
   pause,
   readmeSession,
   runNative,
+  runNativeEnds,
   scratch,
   SCREEN_HEAD,
   SCREEN_TAIL,
@@ -53,7 +54,10 @@ inEveryEngine(
       liveWorkers,
       stored,
       listed,
+      chooseInPage,
       checkLongScreen,
+      showsLiveTail,
+      nextFrame,
     },
   }) => {
     it('the README session typed key by key gives its transcript', async () => {
@@ -204,7 +208,9 @@ inEveryEngine(
         t.diagnostic(`${engine} loaded the page anew rather than keeping it: nothing typed there is kept`);
         return;
       }
-      // WebKit resets such a field in a task after the page is shown.
+      // WebKit resets such a field in a task after the page is shown, which
+      // sets nothing the page can see but the value it is to keep: the
+      // field is read once that task has surely come.
       await pause(500);
       assert.equal(
         await b.evaluate(() => /** @type {HTMLInputElement} */ (document.getElementById('line')).value),
@@ -228,6 +234,19 @@ inEveryEngine(
       await b.press('Enter');
       await waitForFinish();
       await checkLongScreen(Buffer.from(steppedScreen([`${line}\n`]), 'latin1'));
+    });
+
+    it('a run that ends while the screen holds only the live end of its tail then shows its whole tail', async () => {
+      // No crops in the file: the program reuses the last for each, and
+      // writes a prompt for it, 2.4 GB over a second or more, past the head
+      // and the tail many times, the screen shown the live end of the tail.
+      const file = { name: 'live-tail.txt', head: '40000000 1 1\n', line: '', times: 0 };
+      const live = await showsLiveTail(SCREEN_TAIL / 2, 'cost=', async () => {
+        await chooseInPage([file]);
+        await waitForFinish(file.name);
+      });
+      assert.ok(live, 'the screen showed only the live end of its tail while the run went on');
+      await checkLongScreen(await runNativeEnds(file.head, SCREEN_HEAD + SCREEN_TAIL));
     });
 
     it("a pasted 10,000-crop batch gives the native program's output", async () => {
@@ -525,6 +544,7 @@ inEveryEngine(
         }));
       const sizes = [];
       const watching = Date.now();
+      // Watched as the run goes on, a second at a time: the time is what is tested.
       for (let i = 0; i < 5; ++i) {
         await pause(1000);
         sizes.push(await size());
@@ -558,7 +578,7 @@ inEveryEngine(
       };
       let count = await counted();
       for (let tries = 1; tries < 5 && count.shown !== count.written; ++tries) {
-        await pause(100);
+        await nextFrame();
         count = await counted();
       }
       assert.equal(count.shown, count.written, `the note says ${count.note}`);
@@ -591,6 +611,7 @@ inEveryEngine(
         return getSelection().toString();
       });
       assert.ok(selected.length > 0, 'text was selected');
+      // Held while the run writes on: the time it is held is what is tested.
       await pause(1500);
       assert.equal(await b.evaluate(() => getSelection().toString()), selected, 'the selection while the run writes');
       await b.evaluate(() => getSelection().removeAllRanges());
@@ -606,8 +627,11 @@ inEveryEngine(
         const box = document.getElementById('console');
         box.scrollTop = box.scrollHeight - box.clientHeight - 600;
       });
-      await pause(200);
+      // The scroll seen by the page, which it is before its next frame.
+      await nextFrame();
+      await nextFrame();
       const before = await view();
+      // Held while the run writes on, as above.
       await pause(1500);
       assert.deepEqual(await view(), before, 'the view scrolled back while the run writes');
       await b.evaluate(() => {

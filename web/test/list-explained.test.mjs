@@ -254,8 +254,7 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
         },
       },
     });
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    await listView.typeToCost(list);
     await b.waitFor(
       () =>
         !document.getElementById('cost-explained').hasAttribute('aria-busy') &&
@@ -269,13 +268,13 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
     // Without the module the cost is still the program's, and the
     // explanation says why there is none.
     await fresh({ fail: ['/cost-explained.wasm'] });
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    await listView.typeToCost(list);
     await b.waitFor(() => document.getElementById('cost-explained').textContent !== '');
     assert.equal(
       await listView.explanation(),
       'No explanation: the explanation could not be loaded: /cost-explained.wasm answered 404 Not Found.',
     );
+    await b.collectErrors();
     b.pageErrors.splice(0, Infinity, ...b.pageErrors.filter((message) => !message.includes('cost-explained.wasm')));
   });
 });

@@ -7,7 +7,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { inEveryEngine, batch, fileCrops, pause, runNative, scratch, sha256 } from './page-driver.mjs';
-import { costOf, listText, nativeCost, NO_CROPS, PLAIN_COST, waitingFor } from './list-page.mjs';
+import { costOf, INPUT_FILE, listText, nativeCost, NO_CROPS, PLAIN_COST } from './list-page.mjs';
 import { seeded } from './random.mjs';
 
 inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
@@ -17,7 +17,15 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
     const small = '1 10 20\n3 a\n';
     await listView.waitForCost(nativeCost(small));
     const one = await listView.saveDownload();
-    assert.equal(one.name, 'cropcost-input.txt');
+    assert.match(one.name, INPUT_FILE, 'the file is named for the day');
+    const today = new Date();
+    assert.ok(
+      [0, -1].some((days) => {
+        const day = new Date(today.getFullYear(), today.getMonth(), today.getDate() + days);
+        return one.name === `crops-${day.toLocaleDateString('sv')}.txt`;
+      }),
+      `${one.name} is of the day it was made`,
+    );
     assert.equal(one.sha256, sha256(small), "the file saved is the list's input");
 
     // Generated lists opened from files, each Downloaded back: sizes across
@@ -274,7 +282,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
       );
     }
     assert.ok(
-      sizeStates.some(({ text: shown, size }) => size === '-' && shown.startsWith(waitingFor('crop'))),
+      sizeStates.some(({ text: shown, size }) => size === '-' && shown.includes('waiting for crop')),
       'the size half typed, "-", is waited for',
     );
     // The count here lets an answer go only after the page has handled it,
@@ -496,6 +504,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     // same with a redirect to a file of the service worker's cache, with
     // the network and without. A share is a navigation, which takes the
     // redirect itself, as the manual fetch below does, with no such report.
+    await b.collectErrors();
     b.pageErrors.splice(
       0,
       Infinity,
@@ -550,8 +559,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
         [9, 'x'],
       ],
     };
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    await listView.typeToCost(list);
     const cost = await listView.cost();
     const input = await listView.downloaded();
     const sharing = (how) =>
@@ -582,7 +590,8 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
         });
       }, how);
     const said = () => listView.waitForSaid(/^(Shared|The share|This browser|The list)/).then(() => listView.said());
-    const file = { name: 'cropcost-input.txt', type: 'text/plain', text: input };
+    const file = { type: 'text/plain', text: input };
+    const summary = `3 crops, rain 7 and 3: ${cost}`;
     for (const [how, says, sent, downloads] of /** @type {[string, RegExp, boolean, boolean][]} */ ([
       ['shares', /^Shared the list as input \(\d+ bytes\), with its cost=-?\d+\.$/, true, false],
       ['cancelled', /^The share was cancelled: nothing was sent\.$/, true, false],
@@ -604,7 +613,13 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
         assert.deepEqual(shares[0], { asked: 1 }, `${how}: canShare is asked of the file`);
       }
       if (sent) {
-        assert.deepEqual(shares[1], { title: file.name, text: cost, files: [file] }, `${how}: what is shared`);
+        const name = shares[1].files[0]?.name;
+        assert.match(name, INPUT_FILE, `${how}: the file shared is named for the day`);
+        assert.deepEqual(
+          shares[1],
+          { title: name, text: summary, files: [{ name, ...file }] },
+          `${how}: what is shared`,
+        );
       }
       assert.equal(shares.length, sent ? 2 : how === 'no Web Share' ? 0 : 1, `${how}: the shares made`);
       // (catchDownloads, called again on a page, catches each twice.)

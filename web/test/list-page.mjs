@@ -4,11 +4,11 @@
 // against the native program's on the list's text, which the test keeps
 // beside it as the person's list: `{ pre, prepre, crops: [[size, kind]...] }`.
 // Made by page-driver.mjs for each engine's browser `b`, which it may launch
-// again between cases.
+// again between cases, and by the benchmark, measure.mjs.
 import assert from 'node:assert/strict';
 
 import { ROW_HEIGHT } from '../list/list-rows.js';
-import { runNative } from './page-driver.mjs';
+import { runNative } from './settings.mjs';
 
 // The native program's cost line on an input, as "cost=N", or null.
 export const nativeCost = (input) => /cost=-?\d+\n$/.exec(runNative(input))?.[0].trim() ?? null;
@@ -33,9 +33,34 @@ export const EXAMPLE_SAID = 'This is an example list: type over it, or Clear the
 // The cost line of a list whose field waits for a value: `what` is the
 // field, as "crop 2's size" or "the rain value pre".
 export const waitingFor = (what) => `cost: waiting for ${what}`;
+// The same once a cost was shown: it stays, as the list's so far.
+export const waitingSoFar = (cost, what) => `${cost} so far, waiting for ${what}`;
 export const PRE_EMPTY = `${waitingFor('the rain value pre')} (it is empty)`;
 // A pattern of the whole of `text`, for the waits that take a pattern.
 export const exactly = (text) => new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
+// Two crops, for a case that needs a list typed and kept: a copy of its
+// own each time, to change.
+export const smallList = () => ({
+  pre: '1',
+  prepre: '2',
+  crops: [
+    [3, 'a'],
+    [4, 'b'],
+  ],
+});
+// The name Download and Share give the list's file: the day it is made.
+export const INPUT_FILE = /^crops-\d{4}-\d{2}-\d{2}\.txt$/;
+// The page's store, served so that a test can keep other tabs' changes
+// from it (missOtherTabs): fresh({ rewrite: MISSING_OTHER_TABS }).
+export const MISSING_OTHER_TABS = {
+  '/list/list-store.js': (/** @type {string} */ source) => {
+    const heard = "addEventListener('storage', (event) => {";
+    if (!source.includes(heard)) {
+      throw new Error("list-store.js no longer listens for other tabs' changes as the tests expect");
+    }
+    return source.replace(heard, `${heard} if (window.missingOtherTabs) return;`);
+  },
+};
 // The crop count as the list says it.
 export const cropsCount = (n) => (n === 0 ? NO_CROPS : `${n.toLocaleString('en')} crop${n === 1 ? '' : 's'}`);
 
@@ -57,15 +82,15 @@ export function listPage(b, { engine, visit, text, save }) {
       typeof what === 'string' ? [what, '', true] : [what.source, what.flags, false],
       timeout,
     );
-  // The cost line waiting for a field's value (`waitingFor`), or matching
-  // a pattern.
+  // The cost line waiting for a field's value (with the cost so far or
+  // none), or matching a pattern.
   const waitForCostLine = (what, timeout) =>
     b.waitFor(
-      ([source, flags, start]) => {
+      ([source, flags, part]) => {
         const shown = document.getElementById('list-cost').textContent;
-        return start ? shown.startsWith(source) : new RegExp(source, flags).test(shown);
+        return part ? shown.includes(source) : new RegExp(source, flags).test(shown);
       },
-      typeof what === 'string' ? [waitingFor(what), '', true] : [what.source, what.flags, false],
+      typeof what === 'string' ? [`waiting for ${what}`, '', true] : [what.source, what.flags, false],
       timeout,
     );
   // The crop count, and a wait until it says `shown` (a number of crops, or
@@ -113,12 +138,24 @@ export function listPage(b, { engine, visit, text, save }) {
   // Undo offered, as after a Clear.
   const waitForUndoOffered = () =>
     b.waitFor(() => !document.getElementById('list-offer').hidden && !document.getElementById('undo-list').hidden);
+  // Undo no longer offered, whatever else the offer holds.
+  const waitForNoUndo = (timeout) =>
+    b.waitFor(
+      () => document.getElementById('list-offer').hidden || document.getElementById('undo-list').hidden,
+      null,
+      timeout,
+    );
   // Download as input, saved as a person saves it (the console page's save).
-  const saveDownload = () =>
-    save(
+  // (An earlier catchDownloads on the page is let go first.)
+  const saveDownload = async () => {
+    await b.evaluate(() => {
+      window.downloadsCaught = false;
+    });
+    return save(
       async () => {},
       () => b.click('#download-input'),
     );
+  };
   // The cost as it is once the worker has answered for the list as it stands.
   const waitForCost = (expected, timeout = 30_000) =>
     b
@@ -255,6 +292,15 @@ export function listPage(b, { engine, visit, text, save }) {
         10_000,
       )
       .catch(() => {});
+  // The list cleared, as a person taps Clear once the list is still, and
+  // seen cleared before anything is typed into it. Clear is brought to the
+  // middle of the view first, clear of the cost bar.
+  async function clear() {
+    await waitForStill();
+    await b.evaluate(() => document.getElementById('clear-list').scrollIntoView({ block: 'center' }));
+    await b.click('#clear-list');
+    await waitForCount(NO_CROPS);
+  }
   // A list typed by keyboard alone into a cleared list: the rain values,
   // then for each crop its size, Tab, its kind, and Enter for the next.
   // Each field is seen to hold the keyboard before it is typed in, as a
@@ -264,12 +310,7 @@ export function listPage(b, { engine, visit, text, save }) {
   // fields, read as another list's.)
   async function typeList({ pre, prepre, crops }) {
     await toList();
-    await waitForStill();
-    // Clear in the middle of the view, clear of the cost bar, and the
-    // list seen cleared before anything is typed into it.
-    await b.evaluate(() => document.getElementById('clear-list').scrollIntoView({ block: 'center' }));
-    await b.click('#clear-list');
-    await waitForCount(NO_CROPS);
+    await clear();
     await b.click('#pre');
     await b.type(pre);
     await b.click('#prepre');
@@ -287,6 +328,25 @@ export function listPage(b, { engine, visit, text, save }) {
       await b.type(kind);
     }
   }
+  // Crop i chosen by a tap on its number, as a person chooses a row
+  // without raising the keyboard.
+  async function chooseCrop(i) {
+    await reach(i);
+    await b.click(row(i, 'number'));
+  }
+  // The page loaded again at the list, which shows `list` (showsList).
+  async function reloadedShows(origin, list, when) {
+    await reloadToList(origin);
+    await catchDownloads();
+    await showsList(list, when);
+  }
+  // A list typed, and the native program's cost for it seen.
+  async function typeToCost(list) {
+    await typeList(list);
+    await waitForCost(costOf(list));
+  }
+  // Until the keyboard is in the field of `selector`, where `after` (the
+  // step before, named in the failure) should have put it.
   const keyboardIn = (selector, after) =>
     b
       .waitFor((s) => document.activeElement === document.querySelector(s), selector, 5_000)
@@ -307,9 +367,10 @@ export function listPage(b, { engine, visit, text, save }) {
         window.downloads.push(/** @type {Blob} */ (blob));
         return make.call(URL, blob);
       };
+      window.downloadsCaught = true;
       const click = HTMLAnchorElement.prototype.click;
       HTMLAnchorElement.prototype.click = function caught() {
-        if (this.download !== 'cropcost-input.txt') {
+        if (!window.downloadsCaught || !/^crops-\d{4}-\d{2}-\d{2}\.txt$/.test(this.download)) {
           click.call(this);
         }
       };
@@ -354,6 +415,35 @@ export function listPage(b, { engine, visit, text, save }) {
     }
     return keptList();
   }
+  // Another tab's changes not heard in this tab until hearOtherTabs(), as
+  // in a tab too busy to take its events in time (a page served with
+  // MISSING_OTHER_TABS).
+  const missOtherTabs = () =>
+    b.evaluate(() => {
+      window.missingOtherTabs = true;
+    });
+  const hearOtherTabs = () =>
+    b.evaluate(() => {
+      window.missingOtherTabs = false;
+    });
+  // No tab writes the whole list until letWrite(): this tab holds the
+  // storage's lock, as a tab writing a long list holds it.
+  const holdWrites = () =>
+    b.evaluate(
+      () =>
+        new Promise((held) => {
+          navigator.locks.request('cropcost-list', () => {
+            held(undefined);
+            return new Promise((done) => {
+              window.letWrite = done;
+            });
+          });
+        }),
+    );
+  const letWrite = () => b.evaluate(() => window.letWrite());
+  // The edits in the journal every tab reads, not yet written whole.
+  const journal = () =>
+    b.evaluate(() => JSON.parse(localStorage.getItem('cropcost-list-edits') ?? 'null')?.edits ?? []);
   // The page loaded again at an address that names no view, and the list
   // shown.
   async function reloadToList(origin) {
@@ -445,11 +535,21 @@ export function listPage(b, { engine, visit, text, save }) {
     waitForCostLine,
     count,
     waitForCount,
+    keyboardIn,
+    typeToCost,
+    reloadedShows,
+    chooseCrop,
     value,
     fieldSays,
     invalid,
     openFile,
     waitForUndoOffered,
+    waitForNoUndo,
+    missOtherTabs,
+    hearOtherTabs,
+    holdWrites,
+    letWrite,
+    journal,
     saveDownload,
     toList,
     focusField,
@@ -457,6 +557,7 @@ export function listPage(b, { engine, visit, text, save }) {
     row,
     reach,
     waitForStill,
+    clear,
     typeList,
     catchDownloads,
     keptList,

@@ -7,7 +7,17 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { inEveryEngine, pause, scratch } from './page-driver.mjs';
-import { costOf, EXAMPLE, EXAMPLE_SAID, exactly, listText, NO_CROPS, PRE_EMPTY } from './list-page.mjs';
+import {
+  costOf,
+  EXAMPLE,
+  EXAMPLE_SAID,
+  exactly,
+  listText,
+  MISSING_OTHER_TABS,
+  smallList,
+  NO_CROPS,
+  PRE_EMPTY,
+} from './list-page.mjs';
 
 inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) => {
   it('the crop list: nothing typed while the kept list is read is taken or written over it', async () => {
@@ -33,8 +43,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
         [9, 'b'],
       ],
     };
-    await listView.typeList(kept);
-    await listView.waitForCost(costOf(kept));
+    await listView.typeToCost(kept);
     await listView.waitForKept('6 8 2', 'the list');
     await visit(`${s.origin}/`);
     // While it is read: the cost line says so, and a key in pre is not taken.
@@ -54,16 +63,8 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
   it('the crop list: a key is kept however soon the page is reloaded after it, and Undo of a Clear outlives a reload', async () => {
     const s = await fresh();
     await listView.catchDownloads();
-    const list = {
-      pre: '1',
-      prepre: '2',
-      crops: [
-        [3, 'a'],
-        [4, 'b'],
-      ],
-    };
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    const list = smallList();
+    await listView.typeToCost(list);
     for (const [after, value] of [
       [0, '21'],
       [50, '22'],
@@ -96,16 +97,8 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
   it('the crop list: Undo of a Clear cut off as it is written leaves the list and its Undo as they were', async () => {
     const s = await fresh();
     await listView.catchDownloads();
-    const list = {
-      pre: '1',
-      prepre: '2',
-      crops: [
-        [3, 'a'],
-        [4, 'b'],
-      ],
-    };
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    const list = smallList();
+    await listView.typeToCost(list);
     await b.click('#clear-list');
     await listView.waitForKept('  0', 'the cleared list');
     // From here, the first write to the storage is the last to go through,
@@ -130,9 +123,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     });
     await b.click('#undo-list');
     await b.waitFor(() => window.writes[0]?.done === true);
-    await listView.reloadToList(s.origin);
-    await listView.catchDownloads();
-    await listView.showsList(list, 'after Undo of a Clear cut off as it was written, and a reload');
+    await listView.reloadedShows(s.origin, list, 'after Undo of a Clear cut off as it was written, and a reload');
     // And its Undo is the cleared list, not the list again.
     await listView.waitForUndoOffered();
     await b.click('#undo-list');
@@ -142,16 +133,8 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
   it('the crop list: after a Clear and a reload, an edit is the last change, and Undo is offered no more', async () => {
     const s = await fresh();
     await listView.catchDownloads();
-    const list = {
-      pre: '1',
-      prepre: '2',
-      crops: [
-        [3, 'a'],
-        [4, 'b'],
-      ],
-    };
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    const list = smallList();
+    await listView.typeToCost(list);
     await b.click('#clear-list');
     await listView.waitForKept('  0', 'the cleared list');
     await listView.reloadToList(s.origin);
@@ -182,16 +165,8 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
         },
       },
     });
-    const list = {
-      pre: '1',
-      prepre: '2',
-      crops: [
-        [3, 'a'],
-        [4, 'b'],
-      ],
-    };
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    const list = smallList();
+    await listView.typeToCost(list);
     await b.click('#clear-list');
     // The cleared list written, its lock not yet let go: a key then.
     await listView.waitForKept('  0', 'the cleared list', 20);
@@ -205,16 +180,8 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
   it('the crop list lets its workers go while the page is kept in the back-forward cache, and takes new ones when it is shown again', async (t) => {
     const s = await fresh({}, 'list');
     await listView.toList();
-    const list = {
-      pre: '1',
-      prepre: '2',
-      crops: [
-        [3, 'a'],
-        [4, 'b'],
-      ],
-    };
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    const list = smallList();
+    await listView.typeToCost(list);
     const before = await consoleView.liveWorkers();
     // Once the list is kept (a page writing its storage is not kept in the
     // cache), away to a page of another origin (one of this origin would want the
@@ -250,16 +217,8 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
   it('the crop list shown again from the back-forward cache shows what another tab kept meanwhile, and keeps every key', async (t) => {
     const s = await fresh({}, 'list');
     await listView.toList();
-    const list = {
-      pre: '1',
-      prepre: '2',
-      crops: [
-        [3, 'a'],
-        [4, 'b'],
-      ],
-    };
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    const list = smallList();
+    await listView.typeToCost(list);
     await listView.waitForKept('1 2 2', 'the list');
     await b.evaluate(() => {
       window.leftHere = true;
@@ -303,9 +262,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     list.pre = '5';
     await listView.waitForCost(costOf(list));
     assert.doesNotMatch(await listView.said(), /could not be kept/, 'the list is kept');
-    await listView.reloadToList(s.origin);
-    await listView.catchDownloads();
-    await listView.showsList(list, 'reloaded after a key typed once shown again');
+    await listView.reloadedShows(s.origin, list, 'reloaded after a key typed once shown again');
   });
 
   it("the crop list: an edit in another tab makes the example list the person's in this tab too", async () => {
@@ -338,8 +295,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
         [60, 'b'],
       ],
     };
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    await listView.typeToCost(list);
     await listView.focusField(listView.row(4, 'size'));
     await b.openTab(`${s.origin}/#list`);
     try {
@@ -386,16 +342,8 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
   it('the crop list: a download being made as the page goes into the back-forward cache is said to be stopped, and the next one is made', async () => {
     await fresh({}, 'list');
     await listView.toList();
-    const list = {
-      pre: '1',
-      prepre: '2',
-      crops: [
-        [3, 'a'],
-        [4, 'b'],
-      ],
-    };
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    const list = smallList();
+    await listView.typeToCost(list);
     await listView.catchDownloads();
     // Left and shown again in the one task that asks for the download, so
     // that the worker making it goes before it answers.
@@ -423,8 +371,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
         [4, 'b'],
       ],
     };
-    await listView.typeList(small);
-    await listView.waitForCost(costOf(small));
+    await listView.typeToCost(small);
     const big = { pre: '5', prepre: '6', crops: Array.from({ length: 300 }, (_, i) => [i * 7 - 500, 'abz'[i % 3]]) };
     await b.openTab(`${s.origin}/#list`);
     try {
@@ -455,9 +402,67 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     } finally {
       await b.closeTab(1);
     }
-    await listView.reloadToList(s.origin);
+    await listView.reloadedShows(s.origin, big, "reloaded after both tabs' changes");
+  });
+
+  it("the crop list: an edit made before another tab's earlier edit is heard is kept after it, in both tabs", async () => {
+    const s = await fresh({ rewrite: MISSING_OTHER_TABS });
+    await b.clearDownloads();
     await listView.catchDownloads();
-    await listView.showsList(big, "reloaded after both tabs' changes");
+    const list = {
+      pre: '1',
+      prepre: '2',
+      crops: [
+        [3, 'a'],
+        [4, 'b'],
+        [5, 'a'],
+      ],
+    };
+    await listView.typeToCost(list);
+    await listView.waitForKept('1 2 3');
+    await b.openTab(`${s.origin}/#list`);
+    try {
+      await listView.toList();
+      await listView.catchDownloads();
+      await listView.showsList(list, 'in a second tab');
+      // The first tab's edit still in the journal when the second's comes,
+      // or already written whole into the list.
+      for (const [i, when] of /** @type {[number, string][]} */ ([
+        [0, 'in the journal'],
+        [1, 'written whole'],
+      ])) {
+        await listView.missOtherTabs();
+        if (when === 'in the journal') {
+          await listView.holdWrites();
+        }
+        const before = String(list.crops[i][0]);
+        await b.useTab(0);
+        await listView.retype(listView.row(i, 'size'), `7${i}`);
+        list.crops[i] = [Number(`7${i}`), list.crops[i][1]];
+        await listView.waitForCost(costOf(list));
+        await b.useTab(1);
+        if (when === 'in the journal') {
+          assert.ok((await listView.journal()).length > 0, "the first tab's edit in the journal");
+        } else {
+          await listView.keptOnceWritten();
+        }
+        assert.equal(await listView.value(listView.row(i, 'size')), before, "the first tab's edit not heard yet");
+        await listView.retype('#pre', `9${i}`);
+        list.pre = `9${i}`;
+        await listView.hearOtherTabs();
+        if (when === 'in the journal') {
+          await listView.letWrite();
+        }
+        await listView.showsList(list, `in the second tab, its edit made with the first's ${when}`);
+        await b.useTab(0);
+        await listView.waitForValue('#pre', list.pre, 15_000);
+        await listView.showsList(list, `in the first tab, the second's edit made with its own ${when}`);
+        await b.useTab(1);
+      }
+    } finally {
+      await b.closeTab(1);
+    }
+    await listView.reloadedShows(s.origin, list, "reloaded after both tabs' edits");
   });
 
   it('a first visit opens on the crop list with an example, which Clear takes away for good; an address naming the console opens the console', async () => {

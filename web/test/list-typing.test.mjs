@@ -8,7 +8,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { inEveryEngine, pause, scratch, sha256, shots } from './page-driver.mjs';
-import { costOf, exactly, listText, PRE_EMPTY, waitingFor } from './list-page.mjs';
+import { costOf, exactly, listText, NO_CROPS, PRE_EMPTY, smallList, waitingSoFar } from './list-page.mjs';
 
 inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
   it('the crop list: a typed list gives the native cost, and corrections change it as the native program says', async () => {
@@ -33,8 +33,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
         [4, 'a'],
       ],
     };
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    await listView.typeToCost(list);
     assert.equal(
       await b.evaluate(() => document.querySelector('#crops .crop:not([hidden])').getAttribute('aria-setsize')),
       String(list.crops.length),
@@ -101,9 +100,10 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
 
     for (const [field, typedText, why, waits] of [
       [listView.row(1, 'size'), '5.5', /^Size: it is not a whole number/, "crop 2's size"],
-      [listView.row(1, 'size'), '2147483648', /^Size: it is beyond the sizes/, "crop 2's size"],
+      [listView.row(1, 'size'), '-2147483649', /^Size: it is under -2,147,483,648\.$/, "crop 2's size"],
+      [listView.row(1, 'size'), '2147483648', /^Size: it is over 2,147,483,647\.$/, "crop 2's size"],
       [listView.row(2, 'kind'), 'ab', /^Kind: it is more than one letter/, "crop 2's size"],
-      ['#prepre', '2,5,1', /^Rain \(prepre\): it is not a decimal number/, 'the rain value prepre'],
+      ['#prepre', '2,5,1', /^Rain before \(prepre\): it is not a decimal number/, 'the rain value prepre'],
     ]) {
       await listView.retype(field, typedText);
       await listView.waitForCostLine(waits);
@@ -132,6 +132,35 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await listView.waitForCostLine(exactly(PRE_EMPTY));
     await b.click('#undo-list');
     await listView.waitForCost(good);
+  });
+
+  it('the crop list: a field being filled in keeps the cost shown, so far, and is marked wrong only once left empty', async () => {
+    await listView.catchDownloads();
+    const list = smallList();
+    await listView.typeToCost(list);
+    const cost = costOf(list);
+    // A crop added: its empty size holds the keyboard, the cost stays.
+    await listView.focusField(listView.row(1, 'size'));
+    await b.click('#add-crop');
+    await listView.keyboardIn(listView.row(2, 'size'), 'Add a crop');
+    await listView.waitForCostLine(exactly(`${waitingSoFar(cost, "crop 3's size")} (it is empty)`));
+    assert.equal(await listView.invalid(listView.row(2, 'size')), 'false', 'the empty size typed in');
+    assert.doesNotMatch(await listView.fieldSays(listView.row(2, 'size')), /empty/);
+    // Left empty, it is.
+    await b.press('Tab');
+    await listView.keyboardIn(listView.row(2, 'kind'), "Tab from crop 3's size");
+    await b.waitFor((s) => document.querySelector(s).getAttribute('aria-invalid') === 'true', listView.row(2, 'size'));
+    assert.match(await listView.fieldSays(listView.row(2, 'size')), /Size: it is empty\./);
+    // A rain value emptied, the same.
+    await listView.retype('#pre', '');
+    await b.press('Backspace');
+    await listView.waitForCostLine(exactly(`${waitingSoFar(cost, 'the rain value pre')} (it is empty)`));
+    assert.equal(await listView.invalid('#pre'), 'false', 'the empty rain value typed in');
+    await b.press('Tab');
+    await b.waitFor(() => document.getElementById('pre').getAttribute('aria-invalid') === 'true');
+    // A list replaced has no cost so far: Clear waits with none.
+    await b.click('#clear-list');
+    await listView.waitForCostLine(exactly(PRE_EMPTY));
   });
 
   it('the crop list: a rain value typed with a decimal comma is the number meant', async () => {
@@ -167,16 +196,78 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     const meant = { ...list, pre: '1.000', prepre: '12.500' };
     await listView.typeList(list);
     await listView.waitForCost(costOf(meant));
-    assert.equal(await listView.text('#pre-why'), 'Rain (pre): read as 1.000; for 1000, type it without the comma.');
+    assert.equal(
+      await listView.text('#pre-why'),
+      'Last rain (pre): read as 1.000; for 1000, type it without the comma.',
+    );
     assert.equal(
       await listView.text('#prepre-why'),
-      'Rain (prepre): read as 12.500; for 12500, type it without the comma.',
+      'Rain before (prepre): read as 12.500; for 12500, type it without the comma.',
     );
     assert.equal(await listView.invalid('#pre'), 'false');
     // A decimal comma that cannot be a thousands separator needs no word.
     await listView.retype('#pre', '2,5');
     await listView.waitForCost(costOf({ ...meant, pre: '2.5' }));
     assert.equal(await listView.text('#pre-why'), '');
+  });
+
+  it('the crop list: Next in the rain values goes to the second, selected, then to crop 1, or to a crop added', async () => {
+    await listView.catchDownloads();
+    const list = { pre: '1', prepre: '2', crops: [[3, 'a']] };
+    await listView.typeToCost(list);
+    await listView.focusField('#pre');
+    await b.press('Enter');
+    await listView.keyboardIn('#prepre', 'Next from the first rain value');
+    // What is typed there takes the place of the value shown.
+    await b.type('8');
+    list.prepre = '8';
+    await listView.waitForCost(costOf(list));
+    await b.press('Enter');
+    await listView.keyboardIn(listView.row(0, 'size'), 'Next from the second rain value');
+    // A cleared list typed by Next alone: with no crop yet, Next adds the first.
+    await listView.waitForStill();
+    await b.click('#clear-list');
+    await listView.waitForCount(NO_CROPS);
+    await listView.focusField('#pre');
+    await b.type('5');
+    await b.press('Enter');
+    await listView.keyboardIn('#prepre', 'Next from the first rain value of a cleared list');
+    await b.type('6');
+    await b.press('Enter');
+    await listView.keyboardIn(listView.row(0, 'size'), 'Next from the second rain value of a cleared list');
+    await b.type('4');
+    await b.press('Tab');
+    await b.type('b');
+    await listView.showsList({ pre: '5', prepre: '6', crops: [[4, 'b']] }, 'after a crop added by Next');
+  });
+
+  it('the crop list: a tap in a field that holds a value selects it, so that what is typed takes its place', async () => {
+    await listView.catchDownloads();
+    const list = smallList();
+    await listView.typeToCost(list);
+    for (const [selector, typed] of [
+      ['#pre', '5'],
+      [listView.row(0, 'size'), '8'],
+    ]) {
+      await b.click(selector);
+      await listView.keyboardIn(selector, `a tap on ${selector}`);
+      await b.type(typed);
+      assert.equal(await listView.value(selector), typed, `typed over ${selector}'s value`);
+    }
+    // A tap in the field that holds the keyboard places the caret, to
+    // correct a part: nothing is selected.
+    await b.click(listView.row(0, 'size'));
+    const selected = await b.evaluate(
+      (s) => {
+        const field = /** @type {HTMLInputElement} */ (document.querySelector(s));
+        return field.value.slice(field.selectionStart, field.selectionEnd);
+      },
+      listView.row(0, 'size'),
+    );
+    assert.equal(selected, '', 'a second tap in the field');
+    list.pre = '5';
+    list.crops[0] = [8, 'a'];
+    await listView.showsList(list, 'after values typed over');
   });
 
   it("the crop list's cost is said once it settles, not at every key", async () => {
@@ -388,8 +479,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
         [30, 'a'],
       ],
     };
-    await listView.typeList(list);
-    await listView.waitForCost(costOf(list));
+    await listView.typeToCost(list);
     await listView.focusField(listView.row(1, 'size'));
     assert.equal(await listView.text('#add-crop'), 'Add a crop after crop 2');
     await b.click('#add-crop');
@@ -446,7 +536,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
         `crop ${i + 1}'s size ${when}`,
       );
       assert.ok(
-        (await listView.cost()).startsWith(waitingFor(`crop ${i + 1}'s size`)),
+        (await listView.cost()).includes(`waiting for crop ${i + 1}'s size`),
         `${when}: ${await listView.cost()}`,
       );
     };
@@ -463,6 +553,27 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await listView.focusField(listView.row(0, 'size'));
     await b.click('#remove-crop');
     await unread(3, 'after a crop before it removed');
+    // Its own crop removed, the text goes with it: the crop after it keeps
+    // its own size, and the cost waits no more.
+    await listView.focusField(listView.row(3, 'size'));
+    await b.click('#add-crop');
+    await b.type('8');
+    await b.press('Tab');
+    await b.type('a');
+    await listView.focusField(listView.row(3, 'size'));
+    await b.click('#remove-crop');
+    await listView.showsList(
+      {
+        ...list,
+        crops: [
+          [7, 'a'],
+          [7, 'a'],
+          [20, 'b'],
+          [8, 'a'],
+        ],
+      },
+      'after the crop holding the text removed',
+    );
     await listView.retype(listView.row(3, 'size'), '6');
     // The arrows from a kind go to the kind above and below.
     await listView.focusField(listView.row(1, 'kind'));
@@ -503,7 +614,9 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await b.click('#add-crop');
     assert.equal(await listView.focusedField(), '0 size', 'the keyboard after Add');
     await b.type('3');
-    await listView.waitForCostLine(exactly(`${waitingFor("crop 1's kind")} (it is empty)`));
+    // The cost of the list with no crop stays, said to be the list's so far.
+    const none = costOf({ pre: '2', prepre: '3', crops: [] });
+    await listView.waitForCostLine(exactly(`${waitingSoFar(none, "crop 1's kind")} (it is empty)`));
     // Next: size, kind, the next crop's size (added after the last), which
     // starts with the kind above.
     const list = { pre: '2', prepre: '3', crops: [] };
@@ -568,8 +681,8 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     // A and B are kinds of their own to the program: the field says what
     // apple and banana are, and the cost is shown.
     for (const [letter, hint] of /** @type {[string, RegExp][]} */ ([
-      ['A', /^Kind: A is another kind, not apple: apple is a\.$/],
-      ['B', /^Kind: B is another kind, not banana: banana is b\.$/],
+      ['A', /^Kind: A is another kind: apple is a\.$/],
+      ['B', /^Kind: B is another kind: banana is b\.$/],
     ])) {
       await listView.retype(listView.row(1, 'kind'), letter);
       list.crops[1][1] = letter;
@@ -577,6 +690,17 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
       const said = await listView.fieldSays(listView.row(1, 'kind'));
       assert.match(said.replace(/^other \([AB]\) /, ''), hint, `the hint for ${letter}`);
       assert.equal(await listView.invalid(listView.row(1, 'kind')), 'false', `${letter} is a kind`);
+      // Whole on the one line under the crop, at a phone's width.
+      await b.viewport(360, 740);
+      const cut = await b.evaluate(
+        (s) => {
+          const why = document.querySelector(s).closest('.crop').querySelector('.why');
+          return why.scrollWidth > why.clientWidth;
+        },
+        listView.row(1, 'kind'),
+      );
+      await b.viewport(900, 700);
+      assert.equal(cut, false, `the hint for ${letter} is cut off at a phone's width`);
     }
   });
 
@@ -626,6 +750,54 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
       },
       'after Undo of the Clear',
     );
+  });
+
+  it('the crop list: the first edit after Clear, Remove or Duplicate ends their Undo, which never takes that edit away', async () => {
+    const list = smallList();
+    const refused = join(scratch, 'refused.txt');
+    writeFileSync(refused, '1 2 3\n5.5 a\n');
+    const onCrop = async (button) => {
+      await listView.focusField(listView.row(0, 'size'));
+      await b.click(button);
+    };
+    for (const [what, act] of /** @type {[string, () => Promise<void>][]} */ ([
+      ['Clear', () => b.click('#clear-list')],
+      ['Remove', () => onCrop('#remove-crop')],
+      ['Duplicate', () => onCrop('#duplicate-crop')],
+      // The console's offer for the file is replaced by Undo: it must not
+      // come back holding a dead Undo.
+      [
+        'a file refused, then Clear',
+        async () => {
+          await listView.openFile(refused);
+          await listView.waitForSaid('refused.txt is not');
+          await b.click('#clear-list');
+        },
+      ],
+    ])) {
+      await listView.typeToCost(list);
+      await act();
+      await listView.waitForUndoOffered();
+      await listView.retype('#pre', '7');
+      await listView
+        .waitForNoUndo(5_000)
+        .catch(() => assert.fail(`Undo is still offered after ${what} and an edit: it would take the edit away`));
+      assert.equal(await listView.value('#pre'), '7', `the edit after ${what}`);
+    }
+  });
+
+  it("the crop list: a tap on a crop's number chooses it for the row buttons, with the keyboard in no field", async () => {
+    await listView.catchDownloads();
+    const list = smallList();
+    await listView.typeToCost(list);
+    // The keyboard was last in crop 2's kind: crop 1 is chosen by its number.
+    await listView.chooseCrop(0);
+    await b
+      .waitFor(() => document.getElementById('remove-crop').textContent === 'Remove crop 1', null, 5_000)
+      .catch(async () => assert.fail(`a tap on crop 1's number left "${await listView.text('#remove-crop')}"`));
+    assert.equal(await listView.typingIn(), false, 'the keyboard in a field after a tap on a number');
+    await b.click('#remove-crop');
+    await listView.showsList({ ...list, crops: [list.crops[1]] }, 'after Remove of the crop chosen by its number');
   });
 
   it('the crop list: Go to crop brings crop N of a long list into view with the keyboard in its size', async () => {

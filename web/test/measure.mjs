@@ -16,27 +16,31 @@
 //   CROPCOST_FILE_CROPS       the big file's crops (10000000)
 //   CROPCOST_ENDLESS_SECONDS  how long the endless run is watched (30)
 //   CROPCOST_ENDING_CROPS     the crops of the run watched to its end (3000000)
+//
+// The page is driven through the tests' page objects (console-page.mjs,
+// list-page.mjs), which wait for what a person waits to see before a tap
+// and aim it clear of the cost bar.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { basename, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { engines, launch, memorySizes } from './browsers.mjs';
+import { consolePage } from './console-page.mjs';
+import { listPage, PLAIN_COST } from './list-page.mjs';
 import { seeded } from './random.mjs';
 import { serve } from './server.mjs';
+import { generate, pageDir, pause } from './settings.mjs';
 
-const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
-const setting = (name, fallback) => resolve(top, process.env[name] ?? fallback);
-const pageDir = setting('CROPCOST_PAGE', 'build/wasi/page');
-const generate = setting('CROPCOST_GENERATE', 'build/release/bench/cropcost_generate_batch');
 const fileCrops = Number(process.env.CROPCOST_FILE_CROPS ?? 10_000_000);
 const endlessSeconds = Number(process.env.CROPCOST_ENDLESS_SECONDS ?? 30);
 const endingCrops = Number(process.env.CROPCOST_ENDING_CROPS ?? 3_000_000);
 const selected = (process.env.CROPCOST_ENGINES ?? engines.join(',')).split(',').filter(Boolean);
 const parts = (process.env.CROPCOST_MEASURE ?? 'console,list,entry').split(',');
 const scratch = mkdtempSync(join(tmpdir(), 'cropcost-measure-'));
-const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+// Its generated files go however the run ends, a stop included.
+process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
 const mb = (bytes) => `${Math.round(bytes / 2 ** 20)} MB`;
 
 const generated = (crops) => {
@@ -82,9 +86,6 @@ async function watched(b) {
     (lag.longtask === null ? '' : `, ${lag.longtasks} long tasks, the longest ${Math.round(lag.longtask)} ms`)
   );
 }
-const status = (b) => b.evaluate(() => document.getElementById('status').textContent);
-const waitForStatus = (b, pattern, timeout = 300_000) =>
-  b.waitFor((p) => new RegExp(p).test(document.getElementById('status').textContent), pattern.source, timeout);
 
 // The crop list's keys and their costs: for each of `keys` digits typed
 // over the focused size, one at a time, the time from the key to the cost
@@ -171,32 +172,16 @@ async function keysToKept(b, keys) {
   return `a key to its journal entry: ${figures(journaled)}; to the whole list written: ${figures(written)} (${keys} keys)`;
 }
 
-async function measureList(b, server, engine) {
+async function measureList(b, { listView }, engine) {
+  // A file opened, until the list says so by its name and shows its cost.
   const openList = async (file) => {
-    await b.setFile('#open-list', file);
-    await b.waitFor(() => /^Opened /.test(document.getElementById('list-status').textContent), null, 120_000);
-    await b.waitFor(
-      () => {
-        const cost = document.getElementById('list-cost');
-        return cost.textContent.startsWith('cost=') && !cost.hasAttribute('aria-busy');
-      },
-      null,
-      120_000,
-    );
-    return b.evaluate(() => document.getElementById('list-status').textContent);
+    await listView.openFile(file);
+    await listView.waitForSaid(`Opened ${basename(file)}`, 120_000);
+    await listView.waitForCostLine(PLAIN_COST, 120_000);
+    return listView.said();
   };
-  const focusSize = async () => {
-    await b.evaluate(() => {
-      const rows = [
-        .../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#crops .crop:not([hidden])')),
-      ];
-      const box = document.getElementById('crops').getBoundingClientRect();
-      const row = rows.find((element) => element.getBoundingClientRect().top >= box.top);
-      /** @type {HTMLInputElement} */ (row.querySelector('.size')).focus();
-    });
-  };
-  await b.goto(`${server.origin}/#list`);
-  await b.waitFor(() => document.getElementById('list-cost').textContent !== '…');
+  const focusSize = () => listView.focusField(listView.row(0, 'size'));
+  await listView.toList();
   await openList(generated(1000));
   await focusSize();
   await b.evaluate(watch);
@@ -228,7 +213,7 @@ async function measureList(b, server, engine) {
     `${engine}: the browser's PSS ${mb(before)} before the million, ${mb(after)} with it` +
       `${heap === null ? '' : `; the page's JS heap ${mb(heap)}`}; ${rows} row elements`,
   );
-  await b.click('#clear-list');
+  await listView.clear();
 }
 
 // Forty crops as a person has them on paper: sizes of 1 to 3 digits, kinds
@@ -243,12 +228,15 @@ function paperList() {
   return { pre: '7.7', prepre: '0.3', crops };
 }
 
-// Each tap and key a person makes, counted as it is made through the page.
+// Each tap and key a person makes, counted as it is made through the page:
+// `browser` is `b` counting each click as a tap and each key, for the page
+// objects to drive. A click that a page object makes again, as one that
+// left the keyboard elsewhere, counts again, and is said.
 function touching(b) {
   const counted = { taps: 0, keys: 0 };
-  return {
-    counted,
-    tap: (selector) => {
+  const browser = {
+    ...b,
+    click: (selector) => {
       counted.taps += 1;
       return b.click(selector);
     },
@@ -261,6 +249,7 @@ function touching(b) {
       return b.press(key);
     },
   };
+  return { counted, browser };
 }
 const touches = ({ taps, keys }) => `${taps + keys} (${taps} tap${taps === 1 ? '' : 's'}, ${keys} keys)`;
 
@@ -270,137 +259,150 @@ const touches = ({ taps, keys }) => `${taps + keys} (${taps} tap${taps === 1 ? '
 // and its kind: a tap on apple or banana, which goes on to the next crop;
 // another kind by Next, its letter and Next; the last crop's kind, where it
 // is the one above's, as it starts).
-async function measureEntry(b, server, engine) {
+async function measureEntry(b, { consoleView, listView, views }, engine) {
   const list = paperList();
-  await b.goto(`${server.origin}/#console`);
-  await waitForStatus(b, /^Waiting for your answer/);
+  await consoleView.toConsole();
+  await consoleView.newRun();
   const inConsole = touching(b);
-  await inConsole.tap('#line');
+  const consoleTouched = views(inConsole.browser).consoleView;
+  await inConsole.browser.click('#line');
   for (const line of [
     `${list.crops.length} ${list.pre} ${list.prepre}`,
     ...list.crops.map(([size, kind]) => `${size} ${kind}`),
   ]) {
-    await inConsole.type(line);
-    await inConsole.press('Enter');
-    await waitForStatus(b, /^(Waiting for your answer|Finished)/);
+    await consoleTouched.answer(line);
   }
-  await waitForStatus(b, /^Finished/);
-  const consoleCost = await b.evaluate(
-    () => /cost=-?\d+/.exec(document.getElementById('screen').textContent)?.[0] ?? null,
-  );
+  await consoleView.waitForFinish();
+  const consoleCost = /cost=-?\d+/.exec(await consoleView.screen())?.[0] ?? null;
 
-  await b.goto(`${server.origin}/#list`);
-  await b.waitFor(() => !/^(…|cost: reading)/.test(document.getElementById('list-cost').textContent), null, 30_000);
+  await listView.toList();
   // A list left by an earlier run is cleared first, uncounted.
-  await b.click('#clear-list');
+  await listView.clear();
   const inList = touching(b);
-  const row = (i, what) => `#crops .crop[data-index="${i}"]:not([hidden]) ${what}`;
-  await inList.tap('#pre');
-  await inList.type(list.pre);
-  await inList.tap('#prepre');
-  await inList.type(list.prepre);
-  await inList.tap('#add-crop');
+  const listTouched = views(inList.browser).listView;
+  const { row } = listView;
+  const { type, press } = inList.browser;
+  await listTouched.focusField('#pre');
+  await type(list.pre);
+  await listTouched.focusField('#prepre');
+  await type(list.prepre);
+  await listView.waitForStill();
+  await inList.browser.click('#add-crop');
+  let keyboardFrom = 'Add a crop';
   for (const [i, [size, kind]] of list.crops.entries()) {
-    await b.waitFor((s) => document.activeElement === document.querySelector(s), row(i, '.size'));
-    await inList.type(String(size));
+    await listView.keyboardIn(row(i, 'size'), keyboardFrom);
+    await type(String(size));
     const last = i === list.crops.length - 1;
     if (last && kind === list.crops[i - 1]?.[1]) {
       continue;
     }
     if (!last && (kind === 'a' || kind === 'b')) {
-      await inList.tap(row(i, `.choice[data-kind="${kind}"]`));
+      // The crop's row out from under the cost bar, as a person sees the
+      // button before tapping it.
+      await listView.reach(i);
+      await inList.browser.click(row(i, `choice[data-kind="${kind}"]`));
+      keyboardFrom = `the tap on crop ${i + 1}'s ${kind === 'a' ? 'apple' : 'banana'}`;
     } else {
-      await inList.press('Enter');
-      await inList.type(kind);
+      await press('Enter');
+      await listView.keyboardIn(row(i, 'kind'), `Enter in crop ${i + 1}'s size`);
+      await type(kind);
       if (!last) {
-        await inList.press('Enter');
+        await press('Enter');
+        keyboardFrom = `Enter in crop ${i + 1}'s kind`;
       }
     }
   }
-  await b.waitFor(
-    () => {
-      const cost = document.getElementById('list-cost');
-      return cost.textContent.startsWith('cost=') && !cost.hasAttribute('aria-busy');
-    },
-    null,
-    30_000,
-  );
-  const listCost = await b.evaluate(() => document.getElementById('list-cost').textContent);
+  await listView.waitForCostLine(PLAIN_COST, 30_000);
+  const listCost = await listView.cost();
   const total = ({ taps, keys }) => taps + keys;
   console.log(
     `${engine}: ${list.crops.length} crops entered by touch: the console ${touches(inConsole.counted)}, ` +
       `the crop list ${touches(inList.counted)}: the list takes ${(total(inList.counted) / total(inConsole.counted)).toFixed(2)}× ` +
       `the console's; costs ${consoleCost} and ${listCost}${consoleCost === listCost ? '' : ' (NOT THE SAME LIST)'}`,
   );
-  await b.click('#clear-list');
+  await listView.clear();
 }
 
+// The console's endless run, a long run to its end, and a big file and its
+// Save.
+async function measureConsole(b, { consoleView }, engine) {
+  await consoleView.toConsole();
+  await consoleView.newRun();
+
+  // A run that writes without end.
+  await consoleView.answer('2000000000 1 1');
+  await b.evaluate(watch);
+  const before = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
+  await b.press('Control+D');
+  await pause(endlessSeconds * 1000);
+  const during = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
+  const shown = (await consoleView.screen()).length;
+  console.log(
+    `${engine}: endless run, ${endlessSeconds} s: ${await watched(b)}; the screen holds ` +
+      `${shown.toLocaleString('en')} characters; the browser's PSS ${mb(before)} before, ${mb(during)} at the end`,
+  );
+
+  // A long run to its end, and its last screen laid out.
+  await consoleView.newRun();
+  await consoleView.answer(`${endingCrops} 1 1`);
+  await b.evaluate(watch);
+  let started = Date.now();
+  await b.press('Control+D');
+  await consoleView.waitForFinish('', 300_000);
+  await pause(1000);
+  console.log(
+    `${engine}: ${endingCrops.toLocaleString('en')} crops' prompts to their end, ` +
+      `${((Date.now() - started) / 1000).toFixed(1)} s and 1 s after: ${await watched(b)}`,
+  );
+
+  // A big file, then its Save.
+  await b.evaluate(watch);
+  started = Date.now();
+  await b.setFile('#open-file', path);
+  await consoleView.waitForFinish(` on ${basename(path)} (`, 300_000);
+  console.log(
+    `${engine}: ${fileCrops.toLocaleString('en')} crops from a file, "Finished" after ` +
+      `${((Date.now() - started) / 1000).toFixed(2)} s: ${await watched(b)}`,
+  );
+  await b.evaluate(watch);
+  started = Date.now();
+  await b.click('#save');
+  await consoleView.waitForStatusText(/^(Saved|The transcript could not)/, 300_000);
+  console.log(
+    `${engine}: its Save, "${(await consoleView.status()).slice(0, 60)}…" after ` +
+      `${((Date.now() - started) / 1000).toFixed(2)} s: ${await watched(b)}`,
+  );
+}
+
+const measures = { entry: measureEntry, list: measureList, console: measureConsole };
 for (const engine of selected) {
   const b = await launch(engine);
   const server = await serve(pageDir);
+  // The page objects on a browser: `b`, or one that counts what it is made
+  // to do.
+  const views = (browser) => {
+    const consoleView = consolePage(browser, engine);
+    const listView = listPage(browser, {
+      engine,
+      visit: (url) => browser.goto(url),
+      text: consoleView.text,
+      save: consoleView.save,
+    });
+    return { consoleView, listView };
+  };
   try {
     console.log(`${engine}: ${b.version}`);
-    if (parts.includes('entry')) {
-      await measureEntry(b, server, engine);
+    // Loaded once at the console, each part going to its view by the
+    // view's link, as a person goes.
+    await b.goto(`${server.origin}/#console`);
+    await views(b).consoleView.waitForPrompt();
+    for (const [part, measure] of Object.entries(measures)) {
+      if (parts.includes(part)) {
+        const started = Date.now();
+        await measure(b, { ...views(b), views }, engine);
+        console.log(`${engine}: the ${part} part took ${((Date.now() - started) / 1000).toFixed(1)} s`);
+      }
     }
-    if (parts.includes('list')) {
-      await measureList(b, server, engine);
-    }
-    if (!parts.includes('console')) {
-      continue;
-    }
-    await b.goto(`${server.origin}/`);
-    await waitForStatus(b, /^Waiting for your answer/);
-
-    // A run that writes without end.
-    await b.type('2000000000 1 1');
-    await b.press('Enter');
-    await waitForStatus(b, /^Waiting for your answer/);
-    await b.evaluate(watch);
-    const before = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
-    await b.press('Control+D');
-    await pause(endlessSeconds * 1000);
-    const during = memorySizes(b.processes()).reduce((sum, { bytes }) => sum + bytes, 0);
-    const shown = await b.evaluate(() => document.getElementById('screen').textContent.length);
-    console.log(
-      `${engine}: endless run, ${endlessSeconds} s: ${await watched(b)}; the screen holds ` +
-        `${shown.toLocaleString('en')} characters; the browser's PSS ${mb(before)} before, ${mb(during)} at the end`,
-    );
-
-    // A long run to its end, and its last screen laid out.
-    await b.click('#new-run');
-    await waitForStatus(b, /^Waiting for your answer/);
-    await b.click('#line');
-    await b.type(`${endingCrops} 1 1`);
-    await b.press('Enter');
-    await waitForStatus(b, /^Waiting for your answer/);
-    await b.evaluate(watch);
-    let started = Date.now();
-    await b.press('Control+D');
-    await waitForStatus(b, /^Finished/);
-    await pause(1000);
-    console.log(
-      `${engine}: ${endingCrops.toLocaleString('en')} crops' prompts to their end, ` +
-        `${((Date.now() - started) / 1000).toFixed(1)} s and 1 s after: ${await watched(b)}`,
-    );
-
-    // A big file, then its Save.
-    await b.evaluate(watch);
-    started = Date.now();
-    await b.setFile('#open-file', path);
-    await waitForStatus(b, /^Finished/);
-    console.log(
-      `${engine}: ${fileCrops.toLocaleString('en')} crops from a file, "Finished" after ` +
-        `${((Date.now() - started) / 1000).toFixed(2)} s: ${await watched(b)}`,
-    );
-    await b.evaluate(watch);
-    started = Date.now();
-    await b.click('#save');
-    await waitForStatus(b, /^(Saved|The transcript could not)/);
-    console.log(
-      `${engine}: its Save, "${(await status(b)).slice(0, 60)}…" after ` +
-        `${((Date.now() - started) / 1000).toFixed(2)} s: ${await watched(b)}`,
-    );
   } finally {
     await b.close();
     await server.close();
@@ -412,11 +414,16 @@ if (existsSync(join(pageDir, 'index.html')) && selected.includes('chromium')) {
     encoding: 'utf8',
     env: process.env,
   });
-  const score = /^Performance: .*$/m.exec(run.stdout)?.[0] ?? '(no score)';
-  const timings = run.stdout.split('\n').filter((line) => /^ {2}\S/.test(line) && !/: .*\(/.test(line));
-  console.log(`Lighthouse: ${score.replace(' (printed, not asserted)', '')}`);
-  for (const line of timings) {
-    console.log(`  ${line.trim()}`);
+  // Its score and timings for each view it loads, under the view's line.
+  let view = '(no view)';
+  for (const line of run.stdout.split('\n')) {
+    const heading = /^(#\w+): Lighthouse /.exec(line);
+    if (heading) {
+      view = heading[1];
+    } else if (/^Performance: /.test(line)) {
+      console.log(`Lighthouse, ${view}: ${line.replace(' (printed, not asserted)', '')}`);
+    } else if (/^ {2}\S/.test(line) && !/: .*\(/.test(line)) {
+      console.log(`  ${line.trim()}`);
+    }
   }
 }
-rmSync(scratch, { recursive: true, force: true });

@@ -25,41 +25,39 @@
 // reading, and npm run measure (measure.mjs) takes them at a larger scale.
 //
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, relative, resolve } from 'node:path';
+import { join, relative } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
-import { engines, launch } from './browsers.mjs';
+import { engines, launch, PAGE_ERRORS } from './browsers.mjs';
 import { consolePage } from './console-page.mjs';
 import { listPage } from './list-page.mjs';
 import { serve } from './server.mjs';
+import { firstPrompt, pageDir, pause, runNative, setting, top } from './settings.mjs';
 
-export const top = resolve(fileURLToPath(new URL('../..', import.meta.url)));
-export const setting = (name, fallback) => resolve(top, process.env[name] ?? fallback);
-export const pageDir = setting('CROPCOST_PAGE', 'build/wasi/page');
-export const native = setting('CROPCOST_NATIVE', 'build/release/app/cropcost');
-export const generate = setting('CROPCOST_GENERATE', 'build/release/bench/cropcost_generate_batch');
+export {
+  batch,
+  firstPrompt,
+  generate,
+  native,
+  pageDir,
+  pause,
+  runNative,
+  runNativeEnds,
+  SCREEN_HEAD,
+  SCREEN_TAIL,
+  setting,
+  sha256,
+  top,
+} from './settings.mjs';
+
 export const shots = setting('CROPCOST_SHOTS', 'build/wasi/page-test');
 export const fileCrops = Number(process.env.CROPCOST_FILE_CROPS ?? 1_000_000);
 export const endlessSeconds = Number(process.env.CROPCOST_ENDLESS_SECONDS ?? 20);
 export const selected = (process.env.CROPCOST_ENGINES ?? engines.join(',')).split(',').filter(Boolean);
 
 export const scratch = mkdtempSync(join(tmpdir(), 'cropcost-page-'));
-// The program's output on `input`; it may end before reading all of it.
-export function runNative(input) {
-  const run = spawnSync(native, { input, maxBuffer: 1 << 30 });
-  if ((run.error && /** @type {NodeJS.ErrnoException} */ (run.error).code !== 'EPIPE') || run.status === null) {
-    throw new Error(`${native}: ${run.error?.message ?? `killed by ${run.signal}`}`);
-  }
-  return run.stdout.toString('latin1');
-}
-export const batch = (crops) => execFileSync(generate, [String(crops)], { maxBuffer: 1 << 30 }).toString('latin1');
-export const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
-export const firstPrompt = 'enter num of crops, and pre and prepre rain\n';
 
 // Every file of the page, as paths of its server ('/index.html', ...).
 export function pageFiles(dir = pageDir) {
@@ -104,18 +102,38 @@ export function steppedScreen(steps) {
 // The same, `typed` entered a line at a time.
 export const typedScreen = (typed) => steppedScreen(typed.match(/[^\n]*\n/g) ?? []);
 
-// What of a long transcript the screen keeps (screen-feed.js): its first and
-// last bytes, at most this many each.
-export const SCREEN_HEAD = 400_000;
-export const SCREEN_TAIL = 400_000;
-export const pause = (ms) => new Promise((done) => setTimeout(done, ms));
-
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
 // Defines the cases of one file in every engine selected: `defineCases(page)`
 // gets the engine's name, its browser `b`, the page's two views as page
 // objects (`consoleView`, console-page.mjs, and `listView`, list-page.mjs),
 // the servers and loads below, and calls `page.it` for each case.
+// An uncaught error or an unhandled rejection in a page of an engine whose
+// driver reports none (WebKit's WebDriver), kept in the tab's
+// sessionStorage through reloads until b.collectErrors() reads it. It runs
+// first: load-check.js is the page's first script.
+const ERROR_WATCH = `(() => {
+  const keep = (text) => {
+    try {
+      const all = JSON.parse(sessionStorage.getItem('${PAGE_ERRORS}') ?? '[]');
+      sessionStorage.setItem('${PAGE_ERRORS}', JSON.stringify([...all, text]));
+    } catch {}
+  };
+  addEventListener('error', (event) => keep(event.message || String(event.error)));
+  addEventListener('unhandledrejection', (event) =>
+    keep('Unhandled rejection: ' + (event.reason?.message ?? String(event.reason))),
+  );
+})();
+`;
+
+function watchingErrors({ rewrite = {}, ...options }) {
+  const own = rewrite['/load-check.js'];
+  return {
+    ...options,
+    rewrite: { ...rewrite, '/load-check.js': (source) => ERROR_WATCH + (own ? own(source) : source) },
+  };
+}
+
 export function inEveryEngine(defineCases) {
   for (const engine of selected) {
     describe(engine, () => {
@@ -130,9 +148,12 @@ export function inEveryEngine(defineCases) {
       // Once the engine's cases are over, no browser is launched again.
       let ended = false;
 
-      // A server of the page's folder, closed at the end.
-      async function server(options) {
-        const s = await serve(pageDir, options);
+      // A server of the page's folder, closed at the end. Where the engine
+      // reports no error of the page's own, the page is served watching
+      // for them (ERROR_WATCH).
+      async function server(options = {}) {
+        const watched = b.can.errors ? options : watchingErrors(options);
+        const s = await serve(pageDir, watched);
         servers.push(s);
         return s;
       }
@@ -255,6 +276,7 @@ export function inEveryEngine(defineCases) {
             }
             throw error;
           }
+          await b.collectErrors();
           assert.deepEqual(b.pageErrors.slice(errors), [], 'errors in the page');
         });
 

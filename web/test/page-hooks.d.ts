@@ -3,6 +3,8 @@
 interface Window {
   // Blobs the list's Download and Share made (catchDownloads).
   downloads: Blob[];
+  // Whether the list's downloads are caught, not saved (catchDownloads).
+  downloadsCaught: boolean;
   // What a stand-in Web Share was asked to share.
   shares: object[];
   // The cost's spoken words as they changed, with what the bar showed.
@@ -21,9 +23,16 @@ interface Window {
   listStatuses: string[];
   // A page kept in the back-forward cache still has it.
   leftOnce: boolean;
+  // Whether the screen showed only the live end of its tail, and what watches it.
+  liveTailSeen: boolean;
+  liveTailWatch: MutationObserver;
   leftHere: boolean;
   // The storage's writes from a moment on, each done or not.
   writes: { done: boolean }[];
+  // Other tabs' changes kept from the page (missOtherTabs), and the
+  // storage's lock held until letWrite().
+  missingOtherTabs: boolean;
+  letWrite: (value?: unknown) => void;
   // Where the press of the WebKit driver's click landed, and its watcher.
   cropcostPress: { on: boolean; target: string } | null;
   cropcostWatch: (event: PointerEvent) => void;

@@ -43,6 +43,7 @@ inEveryEngine(
       visibleText,
       liveWorkers,
       workers,
+      waitForWorkers,
     },
     listView,
   }) => {
@@ -98,7 +99,8 @@ inEveryEngine(
       // A file big enough that the page reads it in a later task than the choice.
       const big = { name: 'older.txt', head: '1000000 1 2\n', line: '5 a\n', times: 1_000_000 };
       const small = { name: 'newer.txt', head: '1 2 3\n', line: '4 b\n', times: 1 };
-      const settle = () => new Promise((done) => setTimeout(done, 2_000));
+      // The worker given the older file ended: nothing of its run can come.
+      const settle = () => waitForWorkers(2);
 
       await chooseInPage([big], '#new-run');
       await b.click('#line');
@@ -118,14 +120,24 @@ inEveryEngine(
     it('New run at the moment a run ends gives a working dialogue and leaves no worker behind', async () => {
       const name = 'ending.txt';
       const big = { name, head: '300000 1 2\n', line: '5 a\n', times: 300_000 };
-      // Where the status says the run has ended; then at moments from the
-      // file's choice on, which fall before, during and after its end.
-      const moments = ['finished', 0, 30, 60, 100, 150, 250, 400];
+      // Where the screen shows the run's last line and the status does not
+      // say it has ended yet (its done message come or on its way); where the
+      // status says so; then at moments from the file's choice on, which
+      // fall before, during and after its end.
+      const moments = ['shown', 'finished', 0, 30, 60, 100, 150, 250, 400];
       for (const moment of moments) {
         await b.evaluate((at) => {
           const status = document.getElementById('status');
           const click = () => document.getElementById('new-run').click();
-          if (at === 'finished') {
+          if (at === 'shown') {
+            const tail = document.getElementById('screen-tail');
+            new MutationObserver((records, observer) => {
+              if (tail.textContent.includes('cost=') && status.textContent.startsWith('Running')) {
+                observer.disconnect();
+                click();
+              }
+            }).observe(tail, { childList: true, characterData: true, subtree: true });
+          } else if (at === 'finished') {
             new MutationObserver((records, observer) => {
               if (status.textContent.startsWith('Finished')) {
                 observer.disconnect();
@@ -148,7 +160,9 @@ inEveryEngine(
             20_000,
           )
           .catch((error) => {
-            throw new Error(`New run at ${moment} ms: no prompt`, { cause: error });
+            throw new Error(`New run at ${moment}${typeof moment === 'number' ? ' ms' : ''}: no prompt`, {
+              cause: error,
+            });
           });
         const state = await b.evaluate(() => ({
           disabled: /** @type {HTMLInputElement} */ (document.getElementById('line')).disabled,
@@ -167,6 +181,10 @@ inEveryEngine(
           .catch(async (error) => {
             throw new Error(`New run at ${moment}: ${await workers()} workers alive`, { cause: error });
           });
+        // Nothing of the run before can come once its worker has gone, nor
+        // from a worker kept: the new dialogue's screen is its own.
+        assert.equal(await screen(), firstPrompt, `New run at ${moment}: the screen`);
+        assert.equal(await status(), 'Waiting for your answer.', `New run at ${moment}: the status`);
       }
       await answer('1 2 3');
       await answer('4 b');
@@ -361,16 +379,17 @@ inEveryEngine(
       await newRun();
       assert.deepEqual(await b.evaluate(() => window.violations), [], 'violations of the policy');
       // The policy is in force: an inline script is refused, and seen so.
-      const ran = await b.evaluate(async () => {
+      const ran = await b.evaluate(() => {
         const script = document.createElement('script');
         script.textContent = 'window.inlineRan = true;';
+        // One the policy allowed would have run as it was inserted.
         document.head.append(script);
-        await new Promise((done) => setTimeout(done, 100));
         return window.inlineRan === true;
       });
       assert.equal(ran, false, 'an inline script ran');
       await b.waitFor(() => window.violations.length > 0, null, 5_000);
       // Firefox reports the refusal as an error in the page too.
+      await b.collectErrors();
       b.pageErrors.splice(0, Infinity, ...b.pageErrors.filter((message) => !/Content.Security.Policy/i.test(message)));
     });
 
@@ -414,6 +433,7 @@ inEveryEngine(
         }
         assert.doesNotMatch(await status(), /^Running/, `${fail} missing: the page says it runs`);
         // Firefox reports the failed load as an error in the page too.
+        await b.collectErrors();
         b.pageErrors.splice(0, Infinity, ...b.pageErrors.filter((message) => !message.includes(fail)));
       }
     });
@@ -429,7 +449,8 @@ inEveryEngine(
             assert.ok(source.includes(hold), 'transcript.js takes its lock as the test expects');
             return source.replace(
               hold,
-              `${hold}\n  await new Promise((done) => setTimeout(done, ${Date.now() + 12_000} - Date.now()));`,
+              `${hold}\n  await new Promise((done) => setTimeout(done, ${Date.now() + 12_000} - Date.now()));` +
+                "\n  navigator.locks.request('cropcost-late ' + owner, () => new Promise(() => {}));",
             );
           },
         },
@@ -439,8 +460,13 @@ inEveryEngine(
         null,
         30_000,
       );
-      // By now the spare has started too, late.
-      await pause(3_000);
+      // The spare has started too, late: past the hold, it holds a lock of
+      // its own.
+      await b.waitFor(
+        async () => (await navigator.locks.query()).held.some((lock) => lock.name.startsWith('cropcost-late ')),
+        null,
+        15_000,
+      );
       await b.click('#new-run');
       await waitForPrompt();
       // The one that runs and the new spare (which may not hold its lock
@@ -498,6 +524,7 @@ inEveryEngine(
         `the list's worker did not fail: ${JSON.stringify(said)}`,
       );
       // Firefox reports the failed load as an error in the page too.
+      await b.collectErrors();
       b.pageErrors.splice(0, Infinity, ...b.pageErrors.filter((message) => !message.includes('cropcost.css')));
     });
 
@@ -520,7 +547,16 @@ inEveryEngine(
       const host = await fresh({ headers: { 'cache-control': 'max-age=3600' } });
       await waitForPrompt();
       await b.waitFor(() => navigator.serviceWorker?.controller != null, null, 15_000);
-      await pause(500);
+      // The first visit's service worker in charge, and none installing or
+      // waiting, which is when an update would be offered.
+      await b.waitFor(
+        async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          return registration?.active?.state === 'activated' && !registration.installing && !registration.waiting;
+        },
+        null,
+        15_000,
+      );
       assert.ok(await b.evaluate(() => document.getElementById('update').hidden), 'a first visit offers an update');
 
       host.serveFrom(releaseB);
