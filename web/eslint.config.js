@@ -8,7 +8,14 @@ export default [
   js.configs.recommended,
   // The page's modules, in the window.
   {
-    files: ['start.js', 'views.js', 'console/**/*.js', 'list/**/*.js', 'program/program-workers.js'],
+    files: [
+      'start-after-paint.js',
+      'start.js',
+      'views.js',
+      'console/**/*.js',
+      'list/**/*.js',
+      'program/program-workers.js',
+    ],
     languageOptions: { globals: globals.browser },
   },
   // A classic script, so that it runs where the modules cannot.

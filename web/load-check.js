@@ -1,6 +1,6 @@
-// Says why the page does not start when its module script cannot run. This
-// small classic script is deferred and comes first, so it runs before that
-// script, which is deferred too, runs or fires its error event. A browser
+// Says why the page does not start when its module scripts cannot run. This
+// small classic script is deferred and comes first, so it runs before the
+// entry script, which is deferred too, runs or fires its error event. A browser
 // does not run module scripts from a page opened as a file; over HTTP a
 // failure is the server's, and the file and the server's answer are named.
 'use strict';
@@ -10,6 +10,8 @@
     if (started()) {
       return;
     }
+    // Its message is the console's: the console is shown in the list's place.
+    document.documentElement.dataset.stopped = '';
     const status = document.getElementById('status');
     if (location.protocol === 'file:') {
       document.getElementById('file-hint').hidden = false;
@@ -52,5 +54,11 @@
     },
     true,
   );
+  // The page's modules are imported after its first paint
+  // (start-after-paint.js), and a failed import fires no error event.
+  document.addEventListener('cropcost-start-failed', async () => {
+    const why = await missing();
+    report(`The page's script did not load${why ? `: ${why}` : ''}. Reload the page to try again.`);
+  });
   setTimeout(() => report("The page's script has not loaded yet. Reload the page to try again."), 10000);
 })();

@@ -1,12 +1,11 @@
-// The page's start: the console at once (a file chosen while the program
-// loads is kept for it), then the program, compiled once here and handed to
-// every worker that runs it, then the service worker that keeps the page's
-// files for use without a network.
+// The page's start, once its first paint is on screen: the console at once
+// (a file chosen while the program loads is kept for it), then the program,
+// compiled once here and handed to every worker that runs it, then the
+// service worker that keeps the page's files for use without a network.
 import { Console } from './console/console.js';
 import { CropList } from './list/crop-list.js';
 import { showViews } from './views.js';
 
-const PROGRAM = new URL('cropcost.wasm', import.meta.url);
 // The crop list's explanation of its cost: the program's own code too.
 const EXPLAINER = new URL('cost-explained.wasm', import.meta.url);
 // A load that has given nothing by then is given up, and said so.
@@ -85,22 +84,23 @@ function takeHanded() {
 }
 
 // Compiled from its bytes, whatever type the server gives it.
-async function compiled(url, signal) {
-  const response = await fetch(url, { signal });
+async function compiled(fetched) {
+  const response = await fetched;
   if (!response.ok) {
-    throw new Error(`${url.pathname} answered ${response.status} ${response.statusText}`.trim());
+    throw new Error(`${new URL(response.url).pathname} answered ${response.status} ${response.statusText}`.trim());
   }
   return WebAssembly.compile(await response.arrayBuffer());
 }
 
-async function load() {
-  const abort = new AbortController();
+async function load(program, abort) {
   const timer = setTimeout(() => abort.abort(), LOAD_LIMIT);
   let module;
   // The explanation is the list's alone: without it the costs are still shown.
-  const explainer = compiled(EXPLAINER, abort.signal).catch((error) => ({ failed: error.message }));
+  const explainer = compiled(fetch(EXPLAINER, { signal: abort.signal })).catch((error) => ({
+    failed: error.message,
+  }));
   try {
-    module = await compiled(PROGRAM, abort.signal);
+    module = await compiled(program);
   } catch (error) {
     const why = abort.signal.aborted ? `it did not arrive within ${LOAD_LIMIT / 1000} s` : error.message;
     page.failed(`The program could not be loaded: ${why}. Reload the page to try again.`);
@@ -168,5 +168,13 @@ async function keepOffline() {
   }
 }
 
-await load();
-keepOffline();
+// The page's start, told by start-after-paint.js of the program's fetch
+// (`program`, which `abort` ends), begun there beside this module's.
+/**
+ * @param {Promise<Response>} program
+ * @param {AbortController} abort
+ */
+export async function startPage(program, abort) {
+  await load(program, abort);
+  keepOffline();
+}

@@ -126,6 +126,12 @@ export class Console {
       }
     });
     this.saveButton.addEventListener('click', () => this.save());
+    // The page is painted before this script runs: a file chosen meanwhile
+    // runs now.
+    if (this.fileInput.files.length > 0) {
+      this.runFile(this.fileInput.files[0]);
+      this.fileInput.value = '';
+    }
   }
 
   // Where Save writes, as the worker found when it started.

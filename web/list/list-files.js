@@ -43,6 +43,12 @@ export class ListFiles {
       }
       fileInput.value = '';
     });
+    // The page is painted before this script runs: a file chosen meanwhile
+    // opens once the list can open it, as a file handed to the app does.
+    if (fileInput.files.length > 0) {
+      this.take(fileInput.files[0], 1, 'chosen');
+      fileInput.value = '';
+    }
     const listView = get('list-view');
     const hasFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files');
     listView.addEventListener('dragover', (event) => {

@@ -414,7 +414,10 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     // The program held back: the launch comes before the list can open it.
     const s = await fresh({ hold: ['/cropcost.wasm'], rewrite: { '/load-check.js': (source) => source + standIn } });
     await consoleView.waitForStatusText(/Loading/);
-    assert.ok(await b.evaluate(() => typeof window.launchConsumer === 'function'), 'the page takes the launched files');
+    // Its script runs once the page is painted, and takes the launched files.
+    await b
+      .waitFor(() => typeof window.launchConsumer === 'function', null, 10_000)
+      .catch(() => assert.fail('the page takes the launched files'));
     // The launch shows the list, while the program is still held back.
     await listView.waitForShown(10_000).catch(() => assert.fail('the list is shown'));
     assert.doesNotMatch(

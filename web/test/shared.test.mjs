@@ -414,6 +414,8 @@ inEveryEngine(
       const faults = [
         { fail: '/cropcost.wasm', says: new RegExp(`could not be loaded: .*${named('/cropcost.wasm')}`, 'i') },
         { fail: entryScript(), says: new RegExp(`script did not load: ${named(entryScript())}`, 'i') },
+        // Imported by the entry once the page is painted.
+        { fail: '/start.js', says: new RegExp(`script did not load: ${named('/start.js')}`, 'i') },
         { fail: worker, says: new RegExp(`worker could not start: ${named(worker)}`, 'i') },
       ];
       for (const { fail, says } of faults) {
@@ -436,6 +438,29 @@ inEveryEngine(
         await b.collectErrors();
         b.pageErrors.splice(0, Infinity, ...b.pageErrors.filter((message) => !message.includes(fail)));
       }
+    });
+
+    it('shows the view its address names before its script runs: the list, or the console at #console', async () => {
+      // The page's modules held back: what is on screen is its HTML and
+      // style sheet alone, as a slow phone paints it first.
+      const held = await server({ hold: ['/start.js'] });
+      for (const [address, view, other] of [
+        ['', 'list', 'console'],
+        ['#list', 'list', 'console'],
+        ['#console', 'console', 'list'],
+      ]) {
+        await visit(`${held.origin}/${address}`);
+        const shown = (name) => getComputedStyle(document.getElementById(`${name}-view`)).display !== 'none';
+        await b.waitFor(shown, view);
+        assert.equal(await b.evaluate(shown, other), false, `${address || 'no view named'}: the ${other} is shown too`);
+        // Neither started, nor given up as not loading (which shows the console).
+        assert.deepEqual(
+          await b.evaluate(() => Object.keys(document.documentElement.dataset)),
+          [],
+          `${address || 'no view named'}: the page had started, or had given up`,
+        );
+      }
+      held.release();
     });
 
     it('a worker that is not ready in time is said to have failed, and ended: New run leaves none behind', async () => {
