@@ -5,7 +5,7 @@
 // read as the person means it keeps the text, says why, and the cost waits
 // for it.
 import { CostBar } from './cost-bar.js';
-import { EditedList, placeAfter } from './edited-list.js';
+import { EditedList } from './edited-list.js';
 import { KeptList } from './kept-list.js';
 import { ListFiles } from './list-files.js';
 import { ListForm, cropNumber } from './list-form.js';
@@ -14,6 +14,7 @@ import { LIST_PHASES, PROGRAM_PHASES } from './list-phases.js';
 import { ListRows } from './list-rows.js';
 import { followPageLife } from './page-life.js';
 import { ListUndo } from './list-undo.js';
+import { NextCropRow } from './next-crop-row.js';
 import { ListCost } from './list-cost.js';
 import { ListClient } from './list-client.js';
 
@@ -36,6 +37,7 @@ export class CropList {
   #rows;
   #form;
   #typedMeanwhile;
+  #nextRow;
 
   constructor(document, { runInConsole }) {
     // Opens the console view on a file the list cannot read.
@@ -63,6 +65,8 @@ export class CropList {
     this.#current = -1;
     // Fields' texts typed while another tab's change is read: made after it.
     this.#typedMeanwhile = [];
+    // The row Next opens after the last crop, no crop until typed in.
+    this.#nextRow = new NextCropRow();
     // What Undo brings back.
     this.#undo = new ListUndo();
     // The work asked of the program's worker, and the cost it gives.
@@ -92,7 +96,7 @@ export class CropList {
     });
     // The rain fields, the row buttons and Go to crop.
     this.#form = new ListForm(document, {
-      onRain: (key, text) => this.setRain(key, text),
+      onRain: (key, text) => this.setText([key, text]) || this.#form.restoreRain(key, this.#list[key]),
       onRainDone: () => this.goToNext(-1),
       onAdd: () =>
         this.add(this.#current >= 0 && this.#current < this.#list.count ? this.#current + 1 : this.#list.count),
@@ -109,7 +113,15 @@ export class CropList {
       onFocus: (i) => this.select(i),
       onChoose: (i) => this.select(i),
       onEnter: (i) => this.goToNext(i),
-      onChosen: (i, entering) => this.onKindChosen(i, entering),
+      // A kind tapped while the person was typing in that crop (the
+      // keyboard in its size or kind) goes on to the next crop's size, as
+      // Next from its kind does; a tap on another crop's kind corrects
+      // that one alone, and puts the keyboard in no field.
+      onChosen: (i, entering) => (entering ? this.goToNext(i) : this.select(i)),
+      onNextRowLeft: () => {
+        this.#nextRow.close();
+        this.render();
+      },
     });
     followPageLife(document, {
       onHidden: () => this.#kept.flush(),
@@ -128,7 +140,7 @@ export class CropList {
   // list as it was left would be dropped; then new workers, and the cost.
   onShownAgain() {
     if (this.#kept.resume() && !this.#loading) {
-      this.say(CHANGED_ELSEWHERE);
+      this.#notice.say(CHANGED_ELSEWHERE);
     }
     if (this.#started) {
       this.#requests.start();
@@ -152,7 +164,7 @@ export class CropList {
     // reload or a crash: the list before it is kept.
     if (replacement && this.#kept.keeps && (await this.#kept.readUndo())) {
       this.#undo.keepStored();
-      this.say('The list before it was last replaced (by a file, Clear or Undo) is kept.');
+      this.#notice.say('The list before it was last replaced (by a file, Clear or Undo) is kept.');
       this.#notice.offerUndo();
     }
     this.#listPhase = LIST_PHASES.settle[this.#listPhase];
@@ -169,7 +181,7 @@ export class CropList {
     if (loaded) {
       this.#list = loaded.list;
       if (loaded.example) {
-        this.say(EXAMPLE_NOTE);
+        this.#notice.say(EXAMPLE_NOTE);
       }
     }
     this.#listPhase = LIST_PHASES.readDone[this.#listPhase];
@@ -186,11 +198,9 @@ export class CropList {
     this.#undo.forget();
     this.#notice.hideOffer();
     await this.read();
-    this.say(message);
+    this.#notice.say(message);
     const typed = this.#typedMeanwhile.splice(0);
-    for (const edit of typed) {
-      this.edit(edit);
-    }
+    typed.forEach((edit) => this.edit(edit));
     if (typed.length > 0) {
       this.showChange({ outside: true });
     }
@@ -206,18 +216,14 @@ export class CropList {
     }
     this.#notice.withdraw(EXAMPLE_NOTE);
     const was = this.#current;
-    for (const edit of edits) {
-      if (this.#list.apply(edit)) {
-        this.#current = placeAfter(this.#current, edit);
-      }
-    }
+    this.#current = this.#list.applyFollowing(edits, was);
     const typing = this.#rows.typingField();
     this.render({ outside: true });
     if (typing && this.#current !== was) {
       this.#rows.refocus(typing, this.#current);
     }
     if (was >= 0 && this.#current < 0) {
-      this.say(`Crop ${amount(was + 1)} was removed in another tab of this page.`);
+      this.#notice.say(`Crop ${amount(was + 1)} was removed in another tab of this page.`);
     }
     this.#cost.update();
   }
@@ -258,10 +264,6 @@ export class CropList {
 
   onProgramFailed(message) {
     this.#cost.showNoProgram();
-    this.say(message);
-  }
-
-  say(message) {
     this.#notice.say(message);
   }
 
@@ -272,12 +274,15 @@ export class CropList {
     // Typing goes on while another tab's change is read (setText).
     const view = { list, current: this.#current, loading: this.#loading, typing: this.#listPhase !== 'reading' };
     this.#form.showRain(view, { outside });
-    this.#rows.render({ count: list.count, row: (i) => list.row(i), current: this.#current }, { outside });
+    this.#rows.render(this.#nextRow.rowsView(list, this.#current), { outside });
     this.#form.showButtons(view);
   }
 
   // Something changed: shown, kept, and the cost asked for again.
   showChange({ outside = false } = {}) {
+    if (outside) {
+      this.#nextRow.close();
+    }
     // The example changed is the person's list.
     this.#notice.withdraw(EXAMPLE_NOTE);
     if (!this.#undo.spend() && !this.#notice.refused) {
@@ -289,57 +294,51 @@ export class CropList {
 
   // A field's text as typed (['pre', text], ['size', i, text]): whether it
   // was taken, as it is not while the kept list is first read. One typed
-  // while another tab's change is read waits for it.
+  // while another tab's change is read waits for it. The first typed in
+  // the row for the next crop adds that crop.
   setText(edit) {
+    const added = this.#nextRow.isOpen && edit[1] === this.#list.count;
+    const edits = added ? [['add', edit[1]], edit] : [edit];
     if (this.#listPhase === 'rereading') {
-      this.#typedMeanwhile.push(edit);
+      this.#typedMeanwhile.push(...edits);
       return true;
     }
     if (this.#loading) {
       return false;
     }
-    this.edit(edit);
+    if (added) {
+      this.#nextRow.close();
+      this.#current = edit[1];
+    }
+    edits.forEach((each) => this.edit(each));
     this.showChange();
     return true;
   }
 
-  setRain(key, text) {
-    if (!this.setText([key, text])) {
-      this.#form.restoreRain(key, this.#list[key]);
-    }
-  }
-
+  // The crop the row buttons act on; the row for the next crop is none.
   select(i) {
+    i = i < this.#list.count ? i : -1;
     if (this.#current !== i) {
       this.#current = i;
       this.render();
     }
   }
 
-  // A kind tapped: while the person was typing in that crop (the keyboard
-  // in its size or kind) on to the next crop's size, as Next from its kind
-  // goes; a tap on another crop's kind corrects that one alone, and puts
-  // the keyboard in no field.
-  onKindChosen(i, entering) {
-    return entering ? this.goToNext(i) : this.select(i);
-  }
-
   // Crop n as typed in the Go to crop field, in view with the keyboard in
   // its size: the person is about to type there.
   goTo(text) {
     const n = cropNumber(text, this.#list.count);
-    if (typeof n === 'string') {
-      this.say(n);
-    } else {
-      this.#rows.selectSize(n - 1);
-    }
+    return typeof n === 'string' ? this.#notice.say(n) : this.#rows.selectSize(n - 1);
   }
 
-  // Enter on a kind (i = -1: on a rain value): on to the next crop, added after the last.
+  // Enter on a kind (i = -1: on a rain value): on to the next crop, after
+  // the last the row for one.
   goToNext(i) {
-    if (i + 1 >= this.#list.count) {
-      this.add(this.#list.count);
-    } else {
+    if (i + 1 >= this.#list.count && !this.#loading) {
+      this.#nextRow.open();
+      this.render();
+      this.#rows.focus(this.#list.count);
+    } else if (i + 1 < this.#list.count) {
       this.#rows.focus(i + 1);
     }
   }
@@ -393,7 +392,7 @@ export class CropList {
   // over the list for nothing typed.
   editRow(message, edit, at) {
     this.#undo.keep(this.#list.copy(), this.#current);
-    this.say(message);
+    this.#notice.say(message);
     this.#notice.offerUndo();
     this.edit(edit);
     const current = at();
@@ -411,7 +410,7 @@ export class CropList {
     this.#list = list;
     this.#current = -1;
     this.#rows.box.scrollTop = 0;
-    this.say(message);
+    this.#notice.say(message);
     this.#notice.offerUndo();
     this.showChange({ outside: true });
   }
@@ -427,14 +426,14 @@ export class CropList {
     const undo = this.#undo.take();
     if (undo.stored && !(await this.#undo.readStored(undo, this.#kept))) {
       this.#notice.hideOffer();
-      this.say("The list before could not be read from this browser's storage.");
+      this.#notice.say("The list before could not be read from this browser's storage.");
       return;
     }
     this.#kept.replace(undo.list, this.#list);
     this.#list = undo.list;
     this.#current = undo.current;
     this.#notice.hideOffer();
-    this.say('The list is back as it was.');
+    this.#notice.say('The list is back as it was.');
     this.showChange({ outside: true });
     // The Undo button is gone with the offer: the keyboard goes to the
     // list, with the crop it was on in view.

@@ -47,6 +47,22 @@ export class EditedList {
     };
   }
 
+  // The row of a crop added after the last (add()), before it is added: its
+  // size empty, its kind the one above's, and nothing said wrong in it.
+  nextRow() {
+    const above = this.count - 1;
+    const kind = above < 0 ? 0x61 : this.kinds[above];
+    const kindDraft = above < 0 ? '' : this.drafts.get(`kind ${above}`);
+    return {
+      size: '',
+      sizeWhy: null,
+      kind: kindDraft ?? String.fromCharCode(kind),
+      kindName: kindDraft === undefined ? kindName(kind) : '',
+      kindWhy: null,
+      kindHint: null,
+    };
+  }
+
   // The first field that holds no value, and why, or null.
   waitingFor() {
     for (const key of ['pre', 'prepre']) {
@@ -121,6 +137,17 @@ export class EditedList {
       return false;
     }
     return true;
+  }
+
+  // Another tab's edits, in its order: where crop i is after them
+  // (placeAfter), or -1 where they removed it.
+  applyFollowing(edits, i) {
+    for (const edit of edits) {
+      if (this.apply(edit)) {
+        i = placeAfter(i, edit);
+      }
+    }
+    return i;
   }
 
   // A list of its own with the same crops, fields and texts, for Undo.

@@ -14,7 +14,8 @@ export class ListRows {
   // { size, sizeWhy, kind, kindName, kindWhy, kindHint }, the fields' texts,
   // why each is no value (or null), the kind's name and what a kind that
   // may be a slip means (or null); `events` the handlers for a
-  // row's fields and taps, each called with the row's index.
+  // row's fields and taps, each called with the row's index, and
+  // onNextRowLeft() once the keyboard leaves the row for the next crop.
   constructor(document, box, events) {
     this.document = document;
     this.box = box;
@@ -33,6 +34,9 @@ export class ListRows {
     this.lastScroll = undefined;
     // Rows made so far, which number their elements' ids.
     this.made = 0;
+    // Whether the rows are being laid out: the keyboard taken from a row
+    // that goes out of view then is not the person leaving it.
+    this.rendering = false;
     box.addEventListener('scroll', () => this.placeLater());
     new ResizeObserver(() => this.placeLater()).observe(box);
   }
@@ -115,6 +119,15 @@ export class ListRows {
       return;
     }
     this.view = view;
+    this.rendering = true;
+    try {
+      this.layOut(view, outside);
+    } finally {
+      this.rendering = false;
+    }
+  }
+
+  layOut(view, outside) {
     this.count = view.count;
     this.space.style.height = `${Math.min(this.count * ROW_HEIGHT, SPACE_LIMIT)}px`;
     const top = this.place();
@@ -141,6 +154,7 @@ export class ListRows {
       }
       this.fill(row, i, view.row(i), isNew || outside);
       row.classList.toggle('current', i === view.current);
+      row.classList.toggle('next-crop', i === view.next);
       row.style.transform = `translateY(${i * ROW_HEIGHT - this.offset}px)`;
     }
     this.order();
@@ -214,6 +228,14 @@ export class ListRows {
         this.events.onChoose(index());
       }
     });
+    // The row for the next crop goes as the keyboard leaves it untyped in
+    // (typed in, it is a crop).
+    row.addEventListener('focusout', (event) => {
+      const to = event.relatedTarget;
+      if (!this.rendering && index() === this.view?.next && !(to instanceof Node && row.contains(to))) {
+        this.events.onNextRowLeft();
+      }
+    });
     for (const field of [size, kind]) {
       field.addEventListener('focus', () => {
         this.events.onFocus(index());
@@ -249,7 +271,8 @@ export class ListRows {
     const n = i + 1;
     row.dataset.index = i;
     row.setAttribute('aria-posinset', n);
-    row.setAttribute('aria-setsize', this.count);
+    // The row for the next crop is no crop yet.
+    row.setAttribute('aria-setsize', this.view.next >= 0 ? this.count - 1 : this.count);
     const [number, size, kind, name, why] = ['.number', '.size', '.kind', '.kind-name', '.why'].map((s) =>
       row.querySelector(s),
     );

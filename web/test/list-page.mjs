@@ -328,6 +328,14 @@ export function listPage(b, { engine, visit, text, save }) {
       await b.type(kind);
     }
   }
+  // Whether row i is the row for the next crop, no crop yet; null where
+  // the row is not in the page.
+  async function isNextRow(i) {
+    return b.evaluate(
+      (s) => document.querySelector(s)?.classList.contains('next-crop') ?? null,
+      `#crops .crop[data-index="${i}"]:not([hidden])`,
+    );
+  }
   // Crop i chosen by a tap on its number, as a person chooses a row
   // without raising the keyboard.
   async function chooseCrop(i) {
@@ -456,7 +464,12 @@ export function listPage(b, { engine, visit, text, save }) {
       pre: /** @type {HTMLInputElement} */ (document.getElementById('pre')).value,
       prepre: /** @type {HTMLInputElement} */ (document.getElementById('prepre')).value,
       count: document.getElementById('crops-count').textContent,
-      rows: [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#crops .crop:not([hidden])'))]
+      // The row for the next crop is no crop.
+      rows: [
+        .../** @type {NodeListOf<HTMLElement>} */ (
+          document.querySelectorAll('#crops .crop:not([hidden]):not(.next-crop)')
+        ),
+      ]
         .map(
           (element) =>
             /** @type {[number, string, string]} */ ([
@@ -539,6 +552,7 @@ export function listPage(b, { engine, visit, text, save }) {
     typeToCost,
     reloadedShows,
     chooseCrop,
+    isNextRow,
     value,
     fieldSays,
     invalid,

@@ -272,7 +272,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
 
   it("the crop list's cost is said once it settles, not at every key", async () => {
     await listView.toList();
-    await b.click('#clear-list');
+    await listView.clear();
     // What the announcing region says, with how long the cost line had
     // stood unchanged then; the cost line itself is no live region.
     await b.evaluate(() => {
@@ -604,10 +604,48 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     );
   });
 
+  it('the crop list: Next after the last crop opens a row that is no crop until typed in, and goes when left', async () => {
+    await listView.catchDownloads();
+    const list = {
+      pre: '2',
+      prepre: '3',
+      crops: [
+        [3, 'a'],
+        [2, 'b'],
+        [5, 'a'],
+      ],
+    };
+    await listView.typeList(list);
+    // Next from the last kind, and a tap on the last crop's kind while
+    // typing in it: the keyboard in the row after, and the cost and count
+    // still the three crops'.
+    for (const [how, go] of /** @type {[string, () => Promise<void>][]} */ ([
+      ['Next', () => b.press('Enter')],
+      ["a tap on crop 3's apple", () => b.click(listView.row(2, 'choice[data-kind="a"]'))],
+    ])) {
+      await go();
+      await listView.keyboardIn(listView.row(3, 'size'), how);
+      assert.equal(await listView.isNextRow(3), true, `${how}: the row after the last crop is the next crop's`);
+      assert.equal(await listView.count(), '3 crops', `${how}: the count`);
+      await listView.waitForCostLine(exactly(costOf(list)));
+      // Left untyped in, it goes.
+      await listView.focusField(listView.row(2, 'size'));
+      assert.equal(await listView.isNextRow(3), null, `${how}: the row for the next crop, once left`);
+    }
+    await listView.showsList(list, 'with the row for the next crop opened and left');
+    // Typed in, it is a crop, of the kind above.
+    await listView.focusField(listView.row(2, 'kind'));
+    await b.press('Enter');
+    await b.type('9');
+    list.crops.push([9, 'a']);
+    assert.equal(await listView.isNextRow(3), false, 'the row typed in');
+    await listView.showsList(list, 'with a size typed in the row for the next crop');
+  });
+
   it('the crop list by thumb: Next goes size, kind, next crop, a new crop takes the kind above, a kind is one tap, and A is hinted', async () => {
     await listView.catchDownloads();
     await listView.toList();
-    await b.click('#clear-list');
+    await listView.clear();
     await listView.retype('#pre', '2');
     await listView.retype('#prepre', '3');
     // The first crop of a list: no kind assumed, and the cost waits for it.
@@ -643,10 +681,13 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
         `crop ${i + 2} starts with crop ${i + 1}'s kind`,
       );
     }
-    assert.equal(await listView.count(), '5 crops', 'Next after the last crop adds one');
+    // Next after the last crop opens the row for the next one, which is a
+    // crop once typed in.
+    assert.equal(await listView.count(), '4 crops', 'Next after the last crop');
+    await b.type('7');
+    assert.equal(await listView.count(), '5 crops', 'a key typed in the row for the next crop');
     // A tap on a kind while typing in its crop: the kind, and on to the
     // next crop's size.
-    await b.type('7');
     await b.click(listView.row(4, 'choice[data-kind="a"]'));
     list.crops.push([7, 'a']);
     assert.equal(await listView.focusedField(), '5 size', "a tap on crop 5's apple goes on to crop 6's size");
