@@ -12,6 +12,12 @@
 // when it takes the keyboard, when the visual viewport is resized (a
 // keyboard shown, a phone turned), and when the bar grows over it; not when
 // the person scrolls it away.
+//
+// With the keyboard up (a visual viewport at most COMPACT_HEIGHT tall) the
+// bar is compact: the row buttons and one line of the cost, so that it
+// leaves most of what is in view to the list.
+export const COMPACT_HEIGHT = 448;
+
 export class CostBar {
   constructor(document, bar) {
     this.document = document;
@@ -21,7 +27,10 @@ export class CostBar {
     this.held = null;
     const root = document.documentElement;
     // After the browser's own scroll to the field, as after a focus below.
-    this.view?.addEventListener('resize', () => requestAnimationFrame(() => this.uncover(true)));
+    this.view?.addEventListener('resize', () => {
+      this.place();
+      requestAnimationFrame(() => this.uncover(true));
+    });
     this.view?.addEventListener('scroll', () => this.place());
     let looking = false;
     document.addEventListener(
@@ -46,12 +55,14 @@ export class CostBar {
     this.place();
   }
 
-  // The bar lifted by what of the layout viewport is below the visual one.
+  // The bar lifted by what of the layout viewport is below the visual one,
+  // and compact where what is in view is short.
   place() {
     const root = this.document.documentElement;
     const { view } = this;
     const under = view ? Math.max(0, root.clientHeight - view.offsetTop - view.height) : 0;
     root.style.setProperty('--under-view', `${Math.round(under)}px`);
+    this.bar.classList.toggle('compact', (view?.height ?? this.document.defaultView.innerHeight) <= COMPACT_HEIGHT);
   }
 
   // The field holding the keyboard, if the bar or the edge of the visual
@@ -104,7 +115,8 @@ export class CostAnnouncer {
     this.shown = shown;
     this.region = region;
     this.last = '';
-    this.timer = 0;
+    /** @type {ReturnType<typeof setTimeout> | undefined} */
+    this.timer = undefined;
     new MutationObserver(() => {
       clearTimeout(this.timer);
       this.timer = setTimeout(() => this.announce(), SETTLE_MS);

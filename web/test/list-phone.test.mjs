@@ -8,11 +8,12 @@ import { join } from 'node:path';
 
 import { inEveryEngine, pause, scratch, shots } from './page-driver.mjs';
 import { costOf, listText } from './list-page.mjs';
+import { COMPACT_HEIGHT } from '../list/cost-bar.js';
 
 inEveryEngine(({ engine, b, it, listView }) => {
   it("the crop list at a phone's width: by touch, with a number pad for numbers and no zoom", async () => {
     await listView.toList();
-    await b.click('#clear-list');
+    await listView.clear();
     await b.click('#add-crop');
     await b.viewport(360, 740);
     const overflow = await b.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
@@ -105,7 +106,7 @@ inEveryEngine(({ engine, b, it, listView }) => {
         const { offsetTop, height } = window.visualViewport;
         const field = document.activeElement;
         return {
-          view: { top: offsetTop, bottom: offsetTop + height },
+          view: { top: offsetTop, bottom: offsetTop + height, width: window.visualViewport.width },
           width: document.documentElement.clientWidth,
           focused: field?.getAttribute('aria-label') ?? field?.id,
           field: box(field),
@@ -126,6 +127,20 @@ inEveryEngine(({ engine, b, it, listView }) => {
         !inside(bar) &&
           `the bar (${bar.top} to ${bar.bottom}) is not inside the visual viewport (${view.top} to ${view.bottom})`,
         !inside(cost) && `the cost (${cost.top} to ${cost.bottom}) is not inside the visual viewport`,
+        // With the keyboard up (a short view) the bar leaves most of it to
+        // the list: at most a quarter of its height on a phone held
+        // upright, whose view is then about as wide as tall (360x350), two
+        // fifths on its side, far wider than tall (640x170).
+        ...(() => {
+          const tall = view.bottom - view.top;
+          const share = view.width < 1.5 * tall ? 1 / 4 : 2 / 5;
+          const high = bar.bottom - bar.top;
+          return [
+            tall <= COMPACT_HEIGHT &&
+              high > tall * share &&
+              `the bar is ${high} px tall of the ${tall} px in view, more than ${share}`,
+          ];
+        })(),
         shown.focused !== at && `the keyboard is on ${shown.focused}, not ${at}`,
         // Within a pixel: zoomed twice, Chromium's own panning of the
         // visual viewport once left a field 0.56 px (a device pixel) over
