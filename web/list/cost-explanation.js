@@ -19,6 +19,9 @@ export class CostExplanation {
     // The cost the figures shown explain, which a list being worked out
     // again names; undefined once none are shown.
     this.cost = undefined;
+    // Whether the person opened the exact figures: they stay open as the
+    // explanation follows the list.
+    this.exactOpen = false;
   }
 
   /** @param {ExplanationState} state */
@@ -53,33 +56,50 @@ export class CostExplanation {
     }
   }
 
+  // The figures as a person reads them (cost-explained.wasm's, rounded to
+  // two decimals where that says the same), and the exact ones, the float
+  // and double values the program works on, a tap away.
   explain(e) {
     this.cost = e.cost;
     const range = netRange(e);
     const held = e.netHeld === e.net ? '' : ` (held as ${e.netHeld})`;
-    const comes = {
-      whole: `whole part ${e.cost}`,
+    const beyond = {
       above: `beyond the largest cost there is: cost=${e.cost}`,
       below: `beyond the smallest cost there is: cost=${e.cost}`,
       nan: `not a number, which costs ${e.cost}`,
     }[e.whole];
-    const rule =
+    const rule = (net, ruled, value, comes) =>
       e.net === 'nan'
         ? `The net amount is not a number (the rain values are infinite, of opposite signs): ${comes}.`
-        : `Net ${e.net}${held} is ${range}, the tariff's ${bandOrdinal(e.band)} band: ` +
-          `${e.rule} = ${e.value}, ${comes}.`;
+        : `Net ${net} is ${range}, the tariff's ${bandOrdinal(e.band)} band: ${ruled} = ${value}, ${comes}.`;
     const line = (className, text) => {
       const made = this.document.createElement('p');
       made.className = className;
       made.textContent = text;
       return made;
     };
-    this.shown.replaceChildren(
-      line('explained-head', `Why cost=${e.cost}:`),
+    const exact = this.document.createElement('details');
+    exact.className = 'explained-exact';
+    exact.open = this.exactOpen;
+    exact.addEventListener('toggle', () => {
+      this.exactOpen = exact.open;
+    });
+    const summary = this.document.createElement('summary');
+    summary.textContent = 'Exact figures';
+    exact.append(
+      summary,
       line('explained-figure', `The crops' total value: ${e.total}.`),
       line('explained-figure', `The rain average: ${e.average}.`),
-      line('explained-figure', `The net amount, the total less the average: ${e.net}.`),
-      line('explained-rule', rule),
+      line('explained-figure', `The net amount: ${e.net}${held}.`),
+      line('explained-rule', rule(`${e.net}${held}`, e.rule, e.value, beyond ?? `whole part ${e.cost}`)),
+    );
+    this.shown.replaceChildren(
+      line('explained-head', `Why cost=${e.cost}:`),
+      line('explained-figure', `The crops' total value: ${e.plainTotal}.`),
+      line('explained-figure', `The rain average: ${e.plainAverage}.`),
+      line('explained-figure', `The net amount, the total less the average: ${e.plainNet}.`),
+      line('explained-rule', rule(e.plainNet, e.plainRule, e.plainValue, beyond ?? `so the cost is ${e.cost}`)),
+      exact,
     );
   }
 }

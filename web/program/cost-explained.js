@@ -10,8 +10,27 @@ import { rainText } from './list-input.js';
 // it as, the band (1 to 4) and where it starts and ends (empty where it
 // does not), its rule with the net amount put in, the value that gives
 // before truncation, the cost, and how the cost comes of that value
-// ("whole", "above", "below" or "nan").
-const FIELDS = ['total', 'average', 'net', 'netHeld', 'band', 'from', 'to', 'rule', 'value', 'cost', 'whole'];
+// ("whole", "above", "below" or "nan"); then the total, the average, the net
+// amount, the rule and the value as a person reads them (rounded to two
+// decimals where that says the same of them).
+const FIELDS = [
+  'total',
+  'average',
+  'net',
+  'netHeld',
+  'band',
+  'from',
+  'to',
+  'rule',
+  'value',
+  'cost',
+  'whole',
+  'plainTotal',
+  'plainAverage',
+  'plainNet',
+  'plainRule',
+  'plainValue',
+];
 const PAGE = 65536;
 
 /**
@@ -41,6 +60,11 @@ const PAGE = 65536;
  * @property {string} value
  * @property {number} cost
  * @property {string} whole
+ * @property {string} plainTotal
+ * @property {string} plainAverage
+ * @property {string} plainNet
+ * @property {string} plainRule
+ * @property {string} plainValue
  */
 
 // explain(list) for the compiled module, instantiated once: its memory above

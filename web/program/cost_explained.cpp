@@ -50,6 +50,36 @@ public:
     }
     void add_number(float value) { add_real(value, std::numeric_limits<float>::max_digits10); }
     void add_number(double value) { add_real(value, std::numeric_limits<double>::max_digits10); }
+    // As a person reads it: rounded to two decimals (by %.2f, which rounds
+    // the value's exact binary form correctly), less the zeros that end it:
+    // 7.1000004 as 7.1, 141.00002 as 141, -0.001 as 0. Where the figure so
+    // rounded would say something else than the value (`same(rounded)` is
+    // false: a net amount rounded onto a band's edge, a value rounded to
+    // the next whole number), and where the value is too large to hold
+    // decimals, it is written as add_number() writes it.
+    template <typename Same>
+    void add_plain(double value, Same same) {
+        char digits[32];
+        if (std::isfinite(value) && std::fabs(value) < 1e15) {
+            int length = std::snprintf(digits, sizeof digits, "%.2f", value);
+            while (digits[length - 1] == '0') {
+                --length;
+            }
+            if (digits[length - 1] == '.') {
+                --length;
+            }
+            digits[length] = '\0';
+            const std::string_view shown{digits, static_cast<std::size_t>(length)};
+            if (same(std::strtod(digits, nullptr))) {
+                add(shown == "-0" ? "0" : shown);
+                return;
+            }
+        }
+        add_number(value);
+    }
+    void add_plain(double value) {
+        add_plain(value, [](double) { return true; });
+    }
     // Ends a field: the page splits the text at each newline.
     void end() { add("\n"); }
     const char* finish() {
@@ -103,8 +133,9 @@ private:
         }
     }
 
-    // The longest answer is a dozen figures of at most 24 characters each.
-    char text_[1024] = {};
+    // The longest answer is some twenty figures of at most 24 characters
+    // each.
+    char text_[2048] = {};
     std::size_t at_ = 0;
 };
 
@@ -126,7 +157,9 @@ bool read_rain(std::string_view text, float& value) {
 // the band's rule with the net amount put in, the value before truncation
 // (double), the cost, and how the cost comes of that value: "whole" (its
 // whole part), "above" or "below" (beyond the int32 costs, the nearest of
-// them) or "nan" (not a number, cost 0).
+// them) or "nan" (not a number, cost 0). Then the same as a person reads
+// them (Text::add_plain): the total, the average, the net amount, the rule
+// with it put in, and the value.
 extern "C" __attribute__((export_name("explain"))) const char* explain(
     const char* pre, std::int32_t pre_length, const char* prepre, std::int32_t prepre_length,
     const std::int32_t* sizes, const unsigned char* kinds, std::int32_t count) {
@@ -166,27 +199,30 @@ extern "C" __attribute__((export_name("explain"))) const char* explain(
     text.end();
     // (net - start) x factor + base, without the parts that change nothing:
     // a start of 0, a factor of 1, a base of 0.
-    const bool parenthesised = terms.start != 0.0 && terms.factor != 1.0;
-    if (parenthesised) {
-        text.add("(");
-    }
-    text.add_number(static_cast<double>(net));
-    if (terms.start != 0.0) {
-        text.add(" \u2212 ");
-        text.add_number(terms.start);
-    }
-    if (parenthesised) {
-        text.add(")");
-    }
-    if (terms.factor != 1.0) {
-        text.add(" \u00d7 ");
-        text.add_number(terms.factor);
-    }
-    if (terms.base != 0.0) {
-        text.add(" + ");
-        text.add_number(terms.base);
-    }
-    text.end();
+    const auto add_rule = [&](auto add_net, auto add_figure) {
+        const bool parenthesised = terms.start != 0.0 && terms.factor != 1.0;
+        if (parenthesised) {
+            text.add("(");
+        }
+        add_net(static_cast<double>(net));
+        if (terms.start != 0.0) {
+            text.add(" \u2212 ");
+            add_figure(terms.start);
+        }
+        if (parenthesised) {
+            text.add(")");
+        }
+        if (terms.factor != 1.0) {
+            text.add(" \u00d7 ");
+            add_figure(terms.factor);
+        }
+        if (terms.base != 0.0) {
+            text.add(" + ");
+            add_figure(terms.base);
+        }
+        text.end();
+    };
+    add_rule([&](double figure) { text.add_number(figure); }, [&](double term) { text.add_number(term); });
     text.add_number(value);
     text.end();
     text.add_number(cost);
@@ -198,5 +234,21 @@ extern "C" __attribute__((export_name("explain"))) const char* explain(
     } else {
         text.add(value > 0.0 ? "above" : "below");
     }
+    text.end();
+    // The net amount rounded is in the band the net amount is in, and the
+    // value rounded has the whole part the cost is taken from.
+    const auto add_plain_net = [&](double figure) {
+        text.add_plain(figure, [&](double rounded) {
+            return cropcost::tariff_band(static_cast<float>(rounded)) == band;
+        });
+    };
+    text.add_plain(total);
+    text.end();
+    text.add_plain(average);
+    text.end();
+    add_plain_net(static_cast<double>(net));
+    text.end();
+    add_rule(add_plain_net, [&](double term) { text.add_plain(term); });
+    text.add_plain(value, [&](double rounded) { return std::trunc(rounded) == std::trunc(value); });
     return text.finish();
 }

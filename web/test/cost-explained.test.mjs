@@ -75,6 +75,26 @@ function check(list, what) {
   const net = Math.fround(real(e.net));
   assert.equal(real(e.netHeld), net, `${what}: net ${e.net} held as ${e.netHeld}`);
   assert.equal(net, Math.fround(total - real(e.average)), `${what}: net = ${e.total} - ${e.average}`);
+  // As a person reads them: each figure with at most two decimals and
+  // within half a hundredth of its exact value (and the little the
+  // subtraction's own rounding adds), or as exactly; the rule's value, so
+  // rounded, still of the cost's whole part.
+  for (const [plain, exact, text] of [
+    [e.plainTotal, total, e.total],
+    [e.plainAverage, real(e.average), e.average],
+    [e.plainNet, net, e.netHeld],
+    [e.plainValue, value, e.value],
+  ]) {
+    assert.ok(
+      plain === text ||
+        (/^-?\d+(\.\d\d?)?$/.test(plain) &&
+          Math.abs(real(plain) - exact) <= 0.005 + 2 * Number.EPSILON * Math.abs(exact) + 1e-12),
+      `${what}: ${plain} for ${text}`,
+    );
+  }
+  if (e.whole === 'whole') {
+    assert.equal(Math.trunc(real(e.plainValue)) + 0, cost, `${what}: the plain value ${e.plainValue}'s whole part`);
+  }
   return e;
 }
 
@@ -100,6 +120,9 @@ test("the explanation of worked lists: the README's, an average kept in double, 
         rule: '(7.100000381469727 \u2212 5) \u00d7 3 + 20',
         value: '26.30000114440918',
         cost: 26,
+        plainNet: '7.1',
+        plainRule: '(7.1 \u2212 5) \u00d7 3 + 20',
+        plainValue: '26.3',
       },
     ],
     // An average of 4 as a float would make the net -0.5 and the cost -2.
@@ -121,6 +144,10 @@ test("the explanation of worked lists: the README's, an average kept in double, 
         rule: '-0.49999991059303284 \u00d7 4',
         value: '-1.9999996423721313',
         cost: -1,
+        // Rounded, the value would be -2, of another whole part.
+        plainAverage: '4',
+        plainNet: '-0.5',
+        plainValue: '-1.9999996423721313',
       },
     ],
     // The edges: 5 and 15 in the band from 5 to 15, 20 in the one up to 20.
@@ -141,6 +168,8 @@ test("the explanation of worked lists: the README's, an average kept in double, 
         rule: '28.399999618530273 \u2212 20 + 60',
         value: '68.39999961853027',
         cost: 68,
+        plainRule: '28.4 \u2212 20 + 60',
+        plainValue: '68.4',
       },
     ],
     // Beyond float: an infinite rain value, and two of opposite signs.

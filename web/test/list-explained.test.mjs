@@ -11,7 +11,7 @@ import { costOf, EXAMPLE, nativeCost } from './list-page.mjs';
 inEveryEngine(({ engine, b, it, fresh, listView }) => {
   it("the crop list: a net amount on a band's edge is named in the band that takes it, under the chart and in the bar, and the chart's costs are the program's", async () => {
     await listView.toList();
-    await b.click('#clear-list');
+    await listView.clear();
     // No crops: the net amount is minus the rain average. Where two bands
     // meet, the lower one takes the net amount from 5 on (its cost is in
     // the range of both).
@@ -78,6 +78,10 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
       await listView.waitForCost(cost);
       const shown = await explained();
       assert.equal(shown.lines[0], `Why ${cost}:`, `${what}: the explanation is of the cost shown`);
+      // The rule in plain figures gives the cost, as the exact one does.
+      const plain = /, so the cost is (-?\d+)\.$/.exec(shown.lines[4]);
+      assert.ok(plain, `${what}: the plain rule states the cost: ${shown.lines[4]}`);
+      assert.equal(`cost=${plain[1]}`, cost, `${what}: the plain rule's cost is the native cost`);
       const whole = /, whole part (-?\d+)\.$/.exec(shown.lines.at(-1));
       assert.ok(whole, `${what}: the rule states a whole part: ${shown.lines.at(-1)}`);
       assert.equal(`cost=${whole[1]}`, cost, `${what}: the rule's whole part is the native cost`);
@@ -125,14 +129,19 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
     };
     await listView.typeList(list);
     await watchExplained();
-    // The README's session, every figure the program's: 22.1 is the float
-    // 22.100000381469727, so the net amount is the float just above 7.1.
+    // The README's session, every figure the program's, as a person reads
+    // them; and exactly, a tap away: 22.1 is the float 22.100000381469727,
+    // so the net amount is the float just above 7.1.
     assert.deepEqual(await followsCost(list, "the README's list"), {
       lines: [
         'Why cost=26:',
         "The crops' total value: 22.1.",
         'The rain average: 15.',
-        'The net amount, the total less the average: 7.1000004.',
+        'The net amount, the total less the average: 7.1.',
+        "Net 7.1 is from 5 to 15, the tariff's second band: (7.1 \u2212 5) \u00d7 3 + 20 = 26.3, so the cost is 26.",
+        "The crops' total value: 22.1.",
+        'The rain average: 15.',
+        'The net amount: 7.1000004 (held as 7.100000381469727).',
         "Net 7.1000004 (held as 7.100000381469727) is from 5 to 15, the tariff's second band: " +
           '(7.100000381469727 \u2212 5) \u00d7 3 + 20 = 26.30000114440918, whole part 26.',
       ],
@@ -140,6 +149,14 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
       inLine: true,
       after: true,
     });
+
+    // The exact figures are out of sight until "Exact figures" is tapped,
+    // and stay open as the list changes.
+    const exactShown = () => b.evaluate(() => /held as/.test(document.getElementById('cost-explained').innerText));
+    assert.equal(await exactShown(), false, 'the exact figures before a tap');
+    await b.click('#cost-explained summary');
+    await b.waitFor(() => document.querySelector('#cost-explained details')?.hasAttribute('open'));
+    assert.equal(await exactShown(), true, 'the exact figures after a tap on Exact figures');
 
     // A field that holds no value: no figures at all, an old list's least of all.
     await listView.retype(listView.row(0, 'size'), '3.5');
@@ -156,6 +173,11 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
       [80, 'a'],
     ];
     const big = await followsCost(list, 'after the edits');
+    assert.equal(
+      await b.evaluate(() => document.querySelector('#cost-explained details')?.hasAttribute('open')),
+      true,
+      'the exact figures stay open after edits',
+    );
     assert.match(
       big.lines.at(-1),
       /^Net 2005 is above 20, the tariff's fourth band: 2005 \u2212 20 \+ 60 = 2045, whole part 2045\.$/,
