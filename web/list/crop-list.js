@@ -18,7 +18,6 @@ import { NextCropRow } from './next-crop-row.js';
 import { ListCost } from './list-cost.js';
 import { ListClient } from './list-client.js';
 
-const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
 const CHANGED_ELSEWHERE = 'The list was changed in another tab of this page: it is shown as it now is.';
 
 export class CropList {
@@ -180,9 +179,7 @@ export class CropList {
     const loaded = await this.#kept.read();
     if (loaded) {
       this.#list = loaded.list;
-      if (loaded.example) {
-        this.#notice.say(EXAMPLE_NOTE);
-      }
+      this.#notice.showExample(Boolean(loaded.example));
     }
     this.#listPhase = LIST_PHASES.readDone[this.#listPhase];
     this.render({ outside: true });
@@ -214,7 +211,7 @@ export class CropList {
     if (this.#loading) {
       return;
     }
-    this.#notice.withdraw(EXAMPLE_NOTE);
+    this.#notice.showExample(false);
     const was = this.#current;
     this.#current = this.#list.applyFollowing(edits, was);
     const typing = this.#rows.typingField();
@@ -284,7 +281,7 @@ export class CropList {
       this.#nextRow.close();
     }
     // The example changed is the person's list.
-    this.#notice.withdraw(EXAMPLE_NOTE);
+    this.#notice.showExample(false);
     if (!this.#undo.spend() && !this.#notice.refused) {
       this.#notice.hideOffer();
     }

@@ -2,6 +2,11 @@
 // done and why, and the offer under it (#list-offer) to undo the last
 // replacement or to run a file the list could not read in the console.
 // Nothing else writes either or sets their buttons' hidden flags.
+// One line each at a phone's width (360 px).
+const LEAD = 'Type your crops to see what they cost.';
+const EXAMPLE_LEAD = 'An example: type yours to see its cost.';
+const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list to start your own.';
+
 export class ListNotice {
   #status;
   #offer;
@@ -10,6 +15,7 @@ export class ListNotice {
   #message;
   #storageWarning;
   #refused;
+  #lead;
 
   // `onUndo()` is told of a click on Undo; `onRunInConsole(file)` of one on
   // "Run it in the console", with the file offered.
@@ -19,6 +25,9 @@ export class ListNotice {
     this.#offer = get('list-offer');
     this.#undoButton = get('undo-list');
     this.#consoleButton = get('run-in-console');
+    // The line at the top of the list: what the page does, and whether the
+    // list is an example.
+    this.#lead = get('list-lead');
     // What the status line says, less the storage warning.
     this.#message = '';
     // Why the list is not kept in this browser: said after every message
@@ -47,6 +56,17 @@ export class ListNotice {
   say(message) {
     this.#message = message;
     this.#status.textContent = [message, this.#storageWarning].filter(Boolean).join(' ');
+  }
+
+  // The list is the first visit's example (`example`), or the person's: so
+  // the line at the top says, and the status line while it is.
+  showExample(example) {
+    this.#lead.textContent = example ? EXAMPLE_LEAD : LEAD;
+    if (example) {
+      this.say(EXAMPLE_NOTE);
+    } else {
+      this.withdraw(EXAMPLE_NOTE);
+    }
   }
 
   // The message said no more, if it is still the one said.

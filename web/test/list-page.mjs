@@ -328,6 +328,21 @@ export function listPage(b, { engine, visit, text, save }) {
       await b.type(kind);
     }
   }
+  // The line at the top of the list: its text, how many lines it takes,
+  // and whether it is in view above the rain values.
+  async function lead() {
+    return b.evaluate(() => {
+      const shown = document.getElementById('list-lead');
+      const text = document.createRange();
+      text.selectNodeContents(shown);
+      const { top, bottom } = shown.getBoundingClientRect();
+      return {
+        text: shown.textContent,
+        lines: new Set([...text.getClientRects()].map((line) => Math.round(line.top))).size,
+        atTop: top >= 0 && bottom <= document.getElementById('pre').getBoundingClientRect().top,
+      };
+    });
+  }
   // Whether row i is the row for the next crop, no crop yet; null where
   // the row is not in the page.
   async function isNextRow(i) {
@@ -553,6 +568,7 @@ export function listPage(b, { engine, visit, text, save }) {
     reloadedShows,
     chooseCrop,
     isNextRow,
+    lead,
     value,
     fieldSays,
     invalid,

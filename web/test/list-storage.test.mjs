@@ -472,14 +472,28 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
       await b.waitFor(() => document.querySelector('.views a[aria-current="page"]') !== null);
       return b.evaluate(() => ['list', 'console'].filter((view) => !document.getElementById(`${view}-view`).hidden));
     };
+    // At a phone's size, its first screen says in a line at the top what
+    // the page does, and that the list is an example.
+    await b.viewport(360, 640);
     const s = await fresh({}, '');
     assert.deepEqual(await shownView(), ['list'], 'the view of a first visit');
     await listView.waitForCost(costOf(example));
     assert.equal(await listView.said(), EXAMPLE_SAID, 'the list is said to be an example');
+    assert.deepEqual(
+      await listView.lead(),
+      { text: 'An example: type yours to see its cost.', lines: 1, atTop: true },
+      'the line at the top of a first visit',
+    );
     // A change to it is the person's list: no longer said to be an example,
     // and kept with the example's crops, however soon the page is reloaded.
     await listView.retype('#pre', '15');
     await listView.waitForSaid(/^$/);
+    assert.deepEqual(
+      await listView.lead(),
+      { text: 'Type your crops to see what they cost.', lines: 1, atTop: true },
+      "the line at the top once the list is the person's",
+    );
+    await b.viewport(900, 700);
     await visit(`${s.origin}/`);
     assert.deepEqual(await shownView(), ['list'], 'the view used last');
     await listView.waitForCost(costOf({ ...example, pre: '15' }));
