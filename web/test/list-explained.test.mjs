@@ -247,6 +247,17 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
     await b.screenshot(join(shots, `list-explained-${engine}.png`));
     await b.viewport(900, 700);
 
+    // Cleared, the list has no cost: the chart marks none, and names no band.
+    await listView.clear();
+    await b.waitFor(() => document.querySelector('#tariff-chart .marker circle') === null, null, 10_000);
+    assert.equal(
+      await listView.text('#band'),
+      "The tariff: the cost against the net amount (the crops' total less the rain average).",
+      'the chart after Clear',
+    );
+    await b.click('#undo-list');
+    await listView.waitForCost(costOf(list));
+
     // A net amount that is no number (the rain values infinite, of opposite
     // signs) is in no band, in the bar and under the chart alike.
     await listView.retype('#pre', '1e39');
