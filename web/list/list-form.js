@@ -2,7 +2,7 @@
 // no value, the crop count, the row buttons, which name the crop they act
 // on, and Go to crop. What they show is the list's, given to show(); what
 // is typed or pressed goes to the list's handlers.
-import { rainHint, rainProblem } from '../program/list-input.js';
+import { rainAdvice, rainProblem } from '../program/list-input.js';
 import { amount, crops } from './list-notice.js';
 import { selectOnTap } from './select-on-tap.js';
 
@@ -106,12 +106,9 @@ export class ListForm {
       // left empty (blur shows the values again).
       const emptied = this.#document.activeElement === field && field.value === '';
       const problem = emptied ? null : rainProblem(list[key]);
-      // A hint is said where nothing is wrong: the cost is still shown.
-      const note = problem ?? rainHint(list[key]);
       field.setAttribute('aria-invalid', problem ? 'true' : 'false');
-      this.#document.getElementById(`${key}-why`).textContent = note
-        ? `${field.labels[0].firstChild.textContent.trim()}: ${note}.`
-        : '';
+      // A hint is said where nothing is wrong: the cost is still shown.
+      this.#document.getElementById(`${key}-why`).textContent = emptied ? '' : (rainAdvice(list[key]) ?? '');
     }
   }
 

@@ -42,8 +42,18 @@ export function rainText(text) {
 export function rainHint(text) {
   const trimmed = trimBlanks(text);
   return /^[+-]?\d{1,3},\d{3}$/.test(trimmed)
-    ? `read as ${rainText(trimmed)}; for ${trimmed.replace(',', '')}, type it without the comma`
+    ? `Read as ${rainText(trimmed)}. Or type ${trimmed.replace(',', '')}.`
     : null;
+}
+
+// What a rain field says under it, in two short lines at most under a
+// half-width field on a phone: what to type where its text is no value,
+// how a comma that may part thousands is read (rainHint), or null.
+export function rainAdvice(text) {
+  if (rainProblem(text) === null) {
+    return rainHint(text);
+  }
+  return rainText(text) === '' ? 'Type a value, such as 10.' : 'Type a number, such as 12 or 0.5.';
 }
 
 // Why a rain value typed into the list is not one the program reads as the

@@ -343,6 +343,21 @@ export function listPage(b, { engine, visit, text, save }) {
       };
     });
   }
+  // What the field of `selector` says under it (a rain value's line, or its
+  // crop's): its text, its lines, and whether any of it is cut off.
+  async function fieldNote(selector) {
+    return b.evaluate((s) => {
+      const field = document.querySelector(s);
+      const note = field.closest('.crop')?.querySelector('.why') ?? document.getElementById(`${field.id}-why`);
+      const text = document.createRange();
+      text.selectNodeContents(note);
+      return {
+        text: note.textContent,
+        lines: new Set([...text.getClientRects()].map((line) => Math.round(line.top))).size,
+        cut: note.scrollWidth > note.clientWidth + 1 || note.scrollHeight > note.clientHeight + 1,
+      };
+    }, selector);
+  }
   // Whether row i is the row for the next crop, no crop yet; null where
   // the row is not in the page.
   async function isNextRow(i) {
@@ -569,6 +584,7 @@ export function listPage(b, { engine, visit, text, save }) {
     chooseCrop,
     isNextRow,
     lead,
+    fieldNote,
     value,
     fieldSays,
     invalid,

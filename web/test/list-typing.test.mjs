@@ -103,7 +103,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
       [listView.row(1, 'size'), '-2147483649', /^Size: it is under -2,147,483,648\.$/, "crop 2's size"],
       [listView.row(1, 'size'), '2147483648', /^Size: it is over 2,147,483,647\.$/, "crop 2's size"],
       [listView.row(2, 'kind'), 'ab', /^Kind: it is more than one letter/, "crop 2's size"],
-      ['#prepre', '2,5,1', /^Rain before \(prepre\): it is not a decimal number/, 'the rain value prepre'],
+      ['#prepre', '2,5,1', /^Type a number, such as 12 or 0\.5\./, 'the rain value prepre'],
     ]) {
       await listView.retype(field, typedText);
       await listView.waitForCostLine(waits);
@@ -196,19 +196,47 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     const meant = { ...list, pre: '1.000', prepre: '12.500' };
     await listView.typeList(list);
     await listView.waitForCost(costOf(meant));
-    assert.equal(
-      await listView.text('#pre-why'),
-      'Last rain (pre): read as 1.000; for 1000, type it without the comma.',
-    );
-    assert.equal(
-      await listView.text('#prepre-why'),
-      'Rain before (prepre): read as 12.500; for 12500, type it without the comma.',
-    );
+    assert.equal(await listView.text('#pre-why'), 'Read as 1.000. Or type 1000.');
+    assert.equal(await listView.text('#prepre-why'), 'Read as 12.500. Or type 12500.');
     assert.equal(await listView.invalid('#pre'), 'false');
     // A decimal comma that cannot be a thousands separator needs no word.
     await listView.retype('#pre', '2,5');
     await listView.waitForCost(costOf({ ...meant, pre: '2.5' }));
     assert.equal(await listView.text('#pre-why'), '');
+  });
+
+  it("the crop list at a phone's width: what a field says is whole, in two lines under a rain value and one under a crop", async () => {
+    const list = { pre: '1', prepre: '2', crops: [[3, 'a']] };
+    await listView.typeToCost(list);
+    await b.viewport(360, 640);
+    try {
+      for (const [field, typed, says, most] of /** @type {[string, string, string, number][]} */ ([
+        ['#pre', 'x', 'Type a number, such as 12 or 0.5.', 2],
+        ['#pre', '', 'Type a value, such as 10.', 2],
+        ['#prepre', '12,500', 'Read as 12.500. Or type 12500.', 2],
+        [listView.row(0, 'size'), '5.5', 'Size: it is not a whole number.', 1],
+        [listView.row(0, 'size'), '-2147483649', 'Size: it is under -2,147,483,648.', 1],
+        [listView.row(0, 'size'), '2147483648', 'Size: it is over 2,147,483,647.', 1],
+        [listView.row(0, 'kind'), 'ab', 'Kind: it is more than one letter.', 1],
+        [listView.row(0, 'kind'), 'A', 'Kind: A is another kind: apple is a.', 1],
+      ])) {
+        await listView.retype(field, typed);
+        if (typed === '') {
+          await b.press('Backspace');
+        }
+        // Said once the field is left, as an empty one is.
+        await listView.focusField(field === '#pre' ? '#prepre' : '#pre');
+        const note = await listView.fieldNote(field);
+        assert.equal(note.text, says, `${field} holding ${typed}`);
+        assert.ok(note.lines <= most && !note.cut, `${says} takes ${note.lines} lines, cut: ${note.cut}`);
+        await listView.retype(
+          field,
+          field === '#pre' ? '1' : field === '#prepre' ? '2' : typed === 'A' || typed === 'ab' ? 'a' : '3',
+        );
+      }
+    } finally {
+      await b.viewport(900, 700);
+    }
   });
 
   it('the crop list: Next in the rain values goes to the second, selected, then to crop 1, or to a crop added', async () => {
