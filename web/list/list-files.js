@@ -182,7 +182,7 @@ export class ListFiles {
   share() {
     this.#makeInput(
       'share',
-      async (data, { cost }, { count, pre, prepre }) => {
+      async (data, { cost, explained }, { count, pre, prepre }) => {
         const name = inputName();
         const file = new File([data], name, { type: 'text/plain' });
         if (!navigator.share || !navigator.canShare?.({ files: [file] })) {
@@ -190,9 +190,16 @@ export class ListFiles {
           return;
         }
         // What the person shared to reads without the file: the list in
-        // short and its cost, the program's.
+        // short and its cost, with the explanation's plain figures where
+        // its module is in, all the program's.
+        const rain = `rain ${rainText(pre)} and ${rainText(prepre)}`;
         const text =
-          cost === undefined ? '' : `${crops(count)}, rain ${rainText(pre)} and ${rainText(prepre)}: cost=${cost}`;
+          cost === undefined
+            ? ''
+            : explained
+              ? `${crops(count)} worth ${explained.plainTotal}, ${rain} (average ${explained.plainAverage}), ` +
+                `net ${explained.plainNet}: cost=${cost}`
+              : `${crops(count)}, ${rain}: cost=${cost}`;
         try {
           await navigator.share({ files: [file], title: name, ...(text && { text }) });
         } catch (error) {

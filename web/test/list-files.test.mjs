@@ -594,7 +594,12 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
       }, how);
     const said = () => listView.waitForSaid(/^(Shared|The share|This browser|The list)/).then(() => listView.said());
     const file = { type: 'text/plain', text: input };
-    const summary = `3 crops, rain 7 and 3: ${cost}`;
+    // The list in short, with the figures its explanation shows.
+    await listView.waitForExplanation('Why cost=', 15_000);
+    const shown = await b.evaluate(() =>
+      [...document.querySelectorAll('#cost-explained p')].map((p) => /: (-?[\d.]+)\.$/.exec(p.textContent)?.[1]),
+    );
+    const summary = `3 crops worth ${shown[1]}, rain 7 and 3 (average 5), net ${shown[3]}: ${cost}`;
     for (const [how, says, sent, downloads] of /** @type {[string, RegExp, boolean, boolean][]} */ ([
       ['shares', /^Shared the list as input \(\d+ bytes\), with its cost=-?\d+\.$/, true, false],
       ['cancelled', /^The share was cancelled: nothing was sent\.$/, true, false],
