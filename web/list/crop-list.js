@@ -17,6 +17,7 @@ import { ListUndo } from './list-undo.js';
 import { NextCropRow } from './next-crop-row.js';
 import { ListCost } from './list-cost.js';
 import { ListClient } from './list-client.js';
+import { CropWorths } from './crop-worths.js';
 
 const CHANGED_ELSEWHERE = 'The list was changed in another tab of this page: it is shown as it now is.';
 
@@ -37,6 +38,7 @@ export class CropList {
   #form;
   #typedMeanwhile;
   #nextRow;
+  #worths;
 
   constructor(document, { runInConsole }) {
     // Opens the console view on a file the list cannot read.
@@ -66,6 +68,8 @@ export class CropList {
     this.#typedMeanwhile = [];
     // The row Next opens after the last crop, no crop until typed in.
     this.#nextRow = new NextCropRow();
+    // Each crop's worth, shown on its row once its module is in.
+    this.#worths = new CropWorths();
     // What Undo brings back.
     this.#undo = new ListUndo();
     // The work asked of the program's worker, and the cost it gives.
@@ -241,6 +245,7 @@ export class CropList {
 
   onExplainerLoaded(explainer) {
     this.#cost.onExplainerLoaded(explainer);
+    this.#worths.load(explainer).then((loaded) => loaded && this.render());
   }
 
   // The view is shown: its worker starts the first time, a page that only
@@ -271,7 +276,7 @@ export class CropList {
     // Typing goes on while another tab's change is read (setText).
     const view = { list, current: this.#current, loading: this.#loading, typing: this.#listPhase !== 'reading' };
     this.#form.showRain(view, { outside });
-    this.#rows.render(this.#nextRow.rowsView(list, this.#current), { outside });
+    this.#rows.render(this.#nextRow.rowsView(list, this.#current, this.#worths), { outside });
     this.#form.showButtons(view);
   }
 

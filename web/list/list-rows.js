@@ -13,7 +13,8 @@ export class ListRows {
   // `view` gives what a row shows: view.count, view.row(i) as
   // { size, sizeWhy, kind, kindName, kindWhy, kindHint }, the fields' texts,
   // why each is no value (or null), the kind's name and what a kind that
-  // may be a slip means (or null); `events` the handlers for a
+  // may be a slip means (or null), and view.worth(i) as { plain, exact }
+  // or null, the crop's worth; `events` the handlers for a
   // row's fields and taps, each called with the row's index, and
   // onNextRowLeft() once the keyboard leaves the row for the next crop.
   constructor(document, box, events) {
@@ -194,7 +195,8 @@ export class ListRows {
       '<button class="choice" type="button" tabindex="-1" data-kind="a">apple</button>' +
       '<button class="choice" type="button" tabindex="-1" data-kind="b">banana</button>' +
       '<input class="kind" type="text" autocomplete="off" autocapitalize="off" spellcheck="false" enterkeyhint="next">' +
-      `<span class="kind-name visually-hidden" id="crop-kind-${this.made}"></span><span class="why" id="crop-why-${this.made}"></span>`;
+      `<span class="kind-name visually-hidden" id="crop-kind-${this.made}"></span><span class="why" id="crop-why-${this.made}"></span>` +
+      `<span class="worth" id="crop-worth-${this.made}"></span>`;
     const index = () => Number(row.dataset.index);
     const size = row.querySelector('.size');
     const kind = row.querySelector('.kind');
@@ -273,8 +275,8 @@ export class ListRows {
     row.setAttribute('aria-posinset', n);
     // The row for the next crop is no crop yet.
     row.setAttribute('aria-setsize', this.view.next >= 0 ? this.count - 1 : this.count);
-    const [number, size, kind, name, why] = ['.number', '.size', '.kind', '.kind-name', '.why'].map((s) =>
-      row.querySelector(s),
+    const [number, size, kind, name, why, worth] = ['.number', '.size', '.kind', '.kind-name', '.why', '.worth'].map(
+      (s) => row.querySelector(s),
     );
     number.textContent = n;
     size.setAttribute('aria-label', `Size of crop ${n}`);
@@ -312,8 +314,13 @@ export class ListRows {
         : shown.kindHint
           ? `Kind: ${shown.kindHint}.`
           : '';
-    size.setAttribute('aria-describedby', why.id);
-    kind.setAttribute('aria-describedby', `${name.id} ${why.id}`);
+    // The worth where the line says nothing else: a crop that has one has
+    // no field without a value.
+    const worthOf = why.textContent ? null : this.view.worth(i);
+    worth.textContent = worthOf ? `worth ${worthOf.plain}` : '';
+    worth.title = worthOf ? `worth ${worthOf.exact} in full` : '';
+    size.setAttribute('aria-describedby', `${why.id} ${worth.id}`);
+    kind.setAttribute('aria-describedby', `${name.id} ${why.id} ${worth.id}`);
   }
 
   // Focuses a field of row i, bringing it into view.

@@ -20,14 +20,16 @@ export class NextCropRow {
   }
 
   // The rows' view of `list` (an EditedList) with the crop row buttons act
-  // on (`current`): its crops, and this row after them if it is open, as
-  // the crop it would become shows (EditedList.nextRow()).
-  rowsView(list, current) {
+  // on (`current`): its crops with their worths (a CropWorths), and this row
+  // after them if it is open, as the crop it would become shows
+  // (EditedList.nextRow()), with no worth yet.
+  rowsView(list, current, worths) {
     const count = list.count;
     const open = this.#open;
     return {
       count: count + (open ? 1 : 0),
       row: (/** @type {number} */ i) => (open && i === count ? list.nextRow() : list.row(i)),
+      worth: (/** @type {number} */ i) => worths.of(list, i),
       current,
       next: open ? count : -1,
     };

@@ -43,6 +43,7 @@ const PAGE = 65536;
  *   preAt: number, preLength: number, prepreAt: number, prepreLength: number,
  *   sizesAt: number, kindsAt: number, count: number,
  * ) => number} explain
+ * @property {(size: number, kind: number) => number} crop_worth
  */
 
 /**
@@ -67,11 +68,9 @@ const PAGE = 65536;
  * @property {string} plainValue
  */
 
-// explain(list) for the compiled module, instantiated once: its memory above
-// what it starts with is free, and grown to hold the list, 5 bytes a crop.
-export function costExplainer(module) {
-  // It reads from memory alone: the WASI functions its reader could call
-  // are never reached, and would say so.
+// The module reads from memory alone: the WASI functions its reader could
+// call are never reached, and would say so.
+function unreachedImports(module) {
   /** @type {WebAssembly.Imports} */
   const imports = {};
   for (const { module: from, name } of WebAssembly.Module.imports(module)) {
@@ -80,8 +79,19 @@ export function costExplainer(module) {
       throw new Error(`cost-explained.wasm called ${name}`);
     };
   }
-  const { exports } = /** @type {{ exports: ExplainerExports }} */ (new WebAssembly.Instance(module, imports));
+  return imports;
+}
+
+function started(instance) {
+  const { exports } = /** @type {{ exports: ExplainerExports }} */ (instance);
   exports._initialize?.();
+  return exports;
+}
+
+// explain(list) for the compiled module, instantiated once: its memory above
+// what it starts with is free, and grown to hold the list, 5 bytes a crop.
+export function costExplainer(module) {
+  const exports = started(new WebAssembly.Instance(module, unreachedImports(module)));
   const { memory } = exports;
   const base = memory.buffer.byteLength;
   const encoder = new TextEncoder();
@@ -107,5 +117,25 @@ export function costExplainer(module) {
     const lines = decoder.decode(bytes.subarray(at, bytes.indexOf(0, at))).split('\n');
     const explained = Object.fromEntries(FIELDS.map((field, i) => [field, lines[i]]));
     return /** @type {Explained} */ ({ ...explained, band: Number(explained.band), cost: Number(explained.cost) });
+  };
+}
+
+/**
+ * A crop's worth as its row shows it: as a person reads it, and in full.
+ * @typedef {{ plain: string, exact: string }} Worth
+ */
+
+// worth(size, kind) for the compiled module, on an instance of its own:
+// instantiated without holding up the page that asks (a browser may refuse
+// to instantiate a module of this size at once on the page's own thread).
+export async function cropWorther(module) {
+  const exports = started(await WebAssembly.instantiate(module, unreachedImports(module)));
+  const decoder = new TextDecoder();
+  /** @type {(size: number, kind: number) => Worth} */
+  return (size, kind) => {
+    const bytes = new Uint8Array(exports.memory.buffer);
+    const at = exports.crop_worth(size, kind);
+    const [plain, exact] = decoder.decode(bytes.subarray(at, bytes.indexOf(0, at))).split('\n');
+    return { plain, exact };
   };
 }

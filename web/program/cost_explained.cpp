@@ -252,3 +252,17 @@ extern "C" __attribute__((export_name("explain"))) const char* explain(
     text.add_plain(value, [&](double rounded) { return std::trunc(rounded) == std::trunc(value); });
     return text.finish();
 }
+
+// One crop's worth, for its row: its value as the crops' total takes it in
+// (a double, before the total narrows to a float), as a person reads it
+// (Text::add_plain), then in full (Text::add_number), a line each.
+extern "C" __attribute__((export_name("crop_worth"))) const char* crop_worth(std::int32_t size,
+                                                                             std::int32_t kind) {
+    const double worth = cropcost::formulas::crop_value(size, static_cast<char>(kind));
+    Text& text = answer;
+    text.clear();
+    text.add_plain(worth);
+    text.end();
+    text.add_number(worth);
+    return text.finish();
+}

@@ -15,7 +15,7 @@ import { resolve } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { costExplainer } from '../program/cost-explained.js';
+import { costExplainer, cropWorther } from '../program/cost-explained.js';
 import { inputChunks } from '../program/list-input.js';
 import { seeded } from './random.mjs';
 
@@ -26,7 +26,9 @@ const native = resolve(top, process.env.CROPCOST_NATIVE ?? 'build/release/app/cr
 const explainerPath = resolve(top, process.env.CROPCOST_EXPLAINER ?? 'build/wasi/page/cost-explained.wasm');
 const lists = Number(process.env.CROPCOST_EXPLAINED_LISTS ?? 2000);
 
-const explain = costExplainer(new WebAssembly.Module(readFileSync(explainerPath)));
+const explainerModule = new WebAssembly.Module(readFileSync(explainerPath));
+const explain = costExplainer(explainerModule);
+const worth = await cropWorther(explainerModule);
 
 function nativeCost(list) {
   const run = spawnSync(native, { input: Buffer.concat([...inputChunks(list)]), maxBuffer: 1 << 30 });
@@ -94,6 +96,24 @@ function check(list, what) {
   }
   if (e.whole === 'whole') {
     assert.equal(Math.trunc(real(e.plainValue)) + 0, cost, `${what}: the plain value ${e.plainValue}'s whole part`);
+  }
+  // Each crop's worth, as its row shows it: in full, the double the total
+  // takes in, so that folded as the program folds (narrowed to a float after
+  // each crop) they give the total; plainly, within half a hundredth of it.
+  if (list.count <= 1000) {
+    let folded = 0;
+    for (let i = 0; i < list.count; ++i) {
+      const { plain, exact } = worth(list.sizes[i], list.kinds[i]);
+      const held = real(exact);
+      assert.ok(
+        plain === exact ||
+          (/^-?\d+(\.\d\d?)?$/.test(plain) &&
+            Math.abs(real(plain) - held) <= 0.005 + 2 * Number.EPSILON * Math.abs(held)),
+        `${what}: crop ${i + 1}'s worth ${plain} for ${exact}`,
+      );
+      folded = Math.fround(folded + held);
+    }
+    assert.equal(folded, total, `${what}: the crops' worths add up to the total ${e.total}`);
   }
   return e;
 }

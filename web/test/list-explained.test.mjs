@@ -41,6 +41,45 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
     );
   });
 
+  it("the crop list shows each crop's worth on its row, follows each edit, and shows none for a size that is no number yet", async () => {
+    // Worked out by hand: size x 2.3 (a float) + size x 1.2 for an apple,
+    // x 3.5 for a banana, -1 for any other kind.
+    const list = {
+      pre: '0',
+      prepre: '0',
+      crops: [
+        [7, 'a'],
+        [10, 'c'],
+        [-3, 'b'],
+      ],
+    };
+    await listView.typeToCost(list);
+    const rows = await listView.worths();
+    assert.deepEqual(
+      rows.map(([n, worth]) => [n, worth]),
+      [
+        [1, 'worth 24.5'],
+        [2, 'worth 22'],
+        [3, 'worth -17.4'],
+      ],
+    );
+    assert.equal(rows[0][2], 'worth 24.500000381469725 in full', 'the worth in full is the double the total adds');
+    await listView.retype(listView.row(0, 'size'), '8');
+    await listView.waitForCost(costOf({ ...list, crops: [[8, 'a'], ...list.crops.slice(1)] }));
+    assert.equal((await listView.worths())[0][1], 'worth 28', 'the worth follows the size typed');
+    await listView.retype(listView.row(0, 'size'), '8x');
+    await b.press('Tab');
+    const [first, second] = await listView.worths();
+    assert.equal(first[1], '', 'no worth beside a size that is no number');
+    assert.equal(second[1], 'worth 22', "the next crop's worth stays");
+    // Emptied, a size is not yet said to be wrong while the keyboard is in
+    // it, and has no worth either.
+    await listView.retype(listView.row(0, 'size'), '');
+    await b.press('Backspace');
+    await listView.waitForValue(listView.row(0, 'size'), '');
+    assert.equal((await listView.fieldSays(listView.row(0, 'size'))).trim(), '', 'an emptied size says nothing yet');
+  });
+
   it("the crop list shows its cost before its explanation's module has come, and the explanation once it has", async () => {
     const s = await fresh({ hold: ['/cost-explained.wasm'] }, 'list');
     await listView.waitForShown();

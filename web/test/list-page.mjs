@@ -358,6 +358,17 @@ export function listPage(b, { engine, visit, text, save }) {
       };
     }, selector);
   }
+  // The worth each row in the page shows, in the crops' order, as
+  // [number, worth, worth in full]: '' where it shows none.
+  const worths = () =>
+    b.evaluate(() =>
+      [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#crops .crop:not([hidden])'))]
+        .sort((x, y) => Number(x.dataset.index) - Number(y.dataset.index))
+        .map((e) => {
+          const worth = /** @type {HTMLElement} */ (e.querySelector('.worth'));
+          return [Number(e.dataset.index) + 1, worth.textContent, worth.title];
+        }),
+    );
   // Whether row i is the row for the next crop, no crop yet; null where
   // the row is not in the page.
   async function isNextRow(i) {
@@ -583,6 +594,7 @@ export function listPage(b, { engine, visit, text, save }) {
     reloadedShows,
     chooseCrop,
     isNextRow,
+    worths,
     lead,
     fieldNote,
     value,
