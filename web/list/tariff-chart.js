@@ -1,13 +1,14 @@
 // The tariff as a chart: the cost against the net amount (the crops' total
-// less the rain average), drawn around a list's net amount, with the list's
-// band shaded, its cost marked on it and its band named in words beside it,
-// which is what a screen reader reads. Every cost drawn is the program's own
-// at that net amount (the worker runs it there), and the list's net amount
-// and its band's ends are cost-explained.wasm's; only where the chart puts
-// its points is chosen here: at its ends and where the four bands meet, as
-// the tariff is a straight line within each band, and, on a chart around a
-// net amount far beyond them, at even steps between, where the cost may
-// reach the int32 limits and stay there.
+// less the rain average), its four bands always drawn, with the list's band
+// shaded, its cost marked on it and its band named in words beside it,
+// which is what a screen reader reads. A net amount far beyond the bands is
+// drawn past a break in both axes, on a scale of its own, so the bands stay
+// readable beside it. Every cost drawn is the program's own at that net
+// amount (the worker runs it there), and the list's net amount and its
+// band's ends are cost-explained.wasm's; only where the chart puts its
+// points is chosen here: at its ends and where the four bands meet, as the
+// tariff is a straight line within each band, and, past a break, at even
+// steps, where the cost may reach the int32 limits and stay there.
 import { bandCaption, noBandCaption } from './tariff-bands.js';
 
 export const CHART_NETS = [-5, 5, 15, 20, 30];
@@ -19,6 +20,12 @@ const HEIGHT = 210;
 const RIGHT = 10;
 const TOP = 10;
 const BOTTOM = 32;
+// Past a break: the room between the two scales, and the share of the
+// width and the height of the part beyond it. The bands keep the height
+// they have alone, so their cost labels stay apart: the chart grows.
+const GAP = 12;
+const BEYOND_WIDTH = 0.3;
+const BEYOND_HEIGHT = 70;
 // The labels' size, in the chart's units: at a phone's 360 px the chart is
 // about 320 px wide, so they show at 13 px or so. A digit is at most this
 // wide at that size.
@@ -46,17 +53,21 @@ function roundAway(value) {
 }
 
 // The net amounts a chart around `net` is drawn at: the four bands from -5
-// to 30, or, for a net amount beyond them, its band from where the bands
-// meet (20, or 5 below) to a round number at least a quarter again as far
-// out. A net amount that is no number, or infinite, is on no chart: the
-// bands are drawn.
+// to 30, and, for a net amount beyond them, even steps from their end on
+// that side to a round number at least a quarter again as far out. A net
+// amount that is no number, or infinite, is on no chart: the bands are
+// drawn alone.
 export function chartNets(net) {
   if (!Number.isFinite(net) || (net >= CHART_NETS[0] && net <= CHART_NETS.at(-1))) {
     return CHART_NETS;
   }
-  const [start, end] = net > 0 ? [EDGES.at(-1), roundAway(net * 1.25)] : [roundAway(net * 1.25), EDGES[0]];
-  return Array.from({ length: STEPS + 1 }, (_, i) => (i === STEPS ? end : start + ((end - start) * i) / STEPS));
+  const [from, to] = net > 0 ? [CHART_NETS.at(-1), roundAway(net * 1.25)] : [CHART_NETS[0], roundAway(net * 1.25)];
+  const steps = Array.from({ length: STEPS }, (_, i) => from + ((to - from) * (i + 1)) / STEPS);
+  return net > 0 ? [...CHART_NETS, ...steps] : [...steps.reverse(), ...CHART_NETS];
 }
+
+// A straight scale from [d0, d1] onto [r0, r1].
+const scale = (d0, d1, r0, r1) => (v) => (d1 === d0 ? (r0 + r1) / 2 : r0 + ((v - d0) / (d1 - d0)) * (r1 - r0));
 
 export class TariffChart {
   constructor(svg, caption) {
@@ -72,7 +83,8 @@ export class TariffChart {
     // The drawing's left edge, its scales, and the band and marker drawn.
     this.left = 0;
     this.x = (/** @type {number} */ net) => net;
-    this.y = (/** @type {number} */ cost) => cost;
+    /** @type {(cost: number, net?: number | null) => number} */
+    this.y = (cost) => cost;
     this.band = null;
     this.marker = null;
   }
@@ -81,61 +93,109 @@ export class TariffChart {
   draw(costs, nets = CHART_NETS) {
     this.costs = costs;
     this.nets = nets;
-    if (nets === CHART_NETS) {
-      this.edgeCosts = costs.slice(1, -1);
-    }
-    const low = Math.min(...costs);
-    const high = Math.max(...costs);
-    const around = nets !== CHART_NETS;
-    // The cost labels: where the bands meet, and the ends of a chart around a net amount.
-    const costLabels = nets
-      .map((net, i) => i)
-      .filter((i) => EDGES.includes(nets[i]) || (around && (i === 0 || i === nets.length - 1)));
-    const netLabels = around ? [0, nets.length - 1] : nets.map((net, i) => i);
-    const left = 8 + DIGIT * Math.max(...costLabels.map((i) => String(costs[i]).length));
+    // The bands' points, and those beyond the break on the side they are.
+    const first = nets.indexOf(CHART_NETS[0]);
+    const bands = { nets: CHART_NETS, costs: costs.slice(first, first + CHART_NETS.length) };
+    const beyondAt = first > 0 ? 0 : first + CHART_NETS.length - 1;
+    const beyond =
+      nets.length > CHART_NETS.length
+        ? {
+            above: first === 0,
+            nets: first > 0 ? nets.slice(0, first + 1) : nets.slice(beyondAt),
+            costs: first > 0 ? costs.slice(0, first + 1) : costs.slice(beyondAt),
+          }
+        : null;
+    this.edgeCosts = EDGES.map((edge) => costs[nets.indexOf(edge)]);
+    // The cost labels: where the bands meet, and the far end of the part beyond.
+    const farEnd = beyond ? (beyond.above ? beyond.nets.length - 1 : 0) : -1;
+    const costLabels = [...this.edgeCosts, ...(beyond ? [beyond.costs[farEnd]] : [])];
+    const left = 8 + DIGIT * Math.max(...costLabels.map((cost) => String(cost).length));
     this.left = left;
-    this.x = (net) => left + ((net - nets[0]) / (nets.at(-1) - nets[0])) * (WIDTH - left - RIGHT);
-    this.y = (cost) => TOP + (high === low ? 0.5 : (high - cost) / (high - low)) * (HEIGHT - TOP - BOTTOM);
+    const height = HEIGHT + (beyond ? BEYOND_HEIGHT + GAP : 0);
+    // The page's style gives the chart this shape (cropcost.css).
+    this.svg.setAttribute('viewBox', `0 0 ${WIDTH} ${height}`);
+    this.svg.classList.toggle('beyond', beyond !== null);
+    const baseline = height - BOTTOM;
+    const right = WIDTH - RIGHT;
+    // The bands' part of each axis, and the part beyond: right of them and
+    // above for a net amount above them, left and below for one below.
+    const span = right - left;
+    const beyondWidth = beyond ? BEYOND_WIDTH * span : 0;
+    const [bandsLeft, bandsRight] =
+      beyond?.above === false ? [left + beyondWidth + GAP, right] : [left, right - (beyond ? beyondWidth + GAP : 0)];
+    const [bandsTop, bandsBottom] =
+      beyond?.above === true
+        ? [TOP + BEYOND_HEIGHT + GAP, baseline]
+        : [TOP, baseline - (beyond ? BEYOND_HEIGHT + GAP : 0)];
+    const bandsLow = Math.min(...bands.costs);
+    const bandsHigh = Math.max(...bands.costs);
+    const bandsX = scale(CHART_NETS[0], CHART_NETS.at(-1), bandsLeft, bandsRight);
+    const bandsY = scale(bandsLow, bandsHigh, bandsBottom, bandsTop);
+    let beyondX = bandsX;
+    let beyondY = bandsY;
+    if (beyond) {
+      const [near, far] = beyond.above ? [0, beyond.nets.length - 1] : [beyond.nets.length - 1, 0];
+      const [x0, x1] = beyond.above ? [bandsRight + GAP, right] : [bandsLeft - GAP, left];
+      beyondX = scale(beyond.nets[near], beyond.nets[far], x0, x1);
+      const [y0, y1] = beyond.above ? [bandsTop - GAP, TOP] : [bandsBottom + GAP, baseline];
+      const nearCost = beyond.costs[near];
+      const farCost = beyond.costs[far];
+      beyondY = scale(nearCost, farCost === nearCost ? nearCost + 1 : farCost, y0, y1);
+    }
+    const inBands = (net) => net >= CHART_NETS[0] && net <= CHART_NETS.at(-1);
+    this.x = (net) => (inBands(net) ? bandsX(net) : beyondX(net));
+    // A cost on the curve is where its net amount is: the bands' costs on
+    // their scale, those beyond on theirs.
+    this.y = (cost, net = null) =>
+      (net === null ? cost >= bandsLow && cost <= bandsHigh : inBands(net)) ? bandsY(cost) : beyondY(cost);
     const svg = this.svg;
     svg.replaceChildren();
-    const baseline = HEIGHT - BOTTOM;
     this.band = makeElement('rect', { class: 'band', x: left, y: TOP, width: 0, height: baseline - TOP });
     svg.append(this.band);
-    svg.append(makeElement('line', { class: 'axis', x1: left, y1: baseline, x2: WIDTH - RIGHT, y2: baseline }));
+    svg.append(makeElement('line', { class: 'axis', x1: left, y1: baseline, x2: right, y2: baseline }));
     svg.append(makeElement('line', { class: 'axis', x1: left, y1: TOP, x2: left, y2: baseline }));
-    for (const edge of EDGES) {
-      if (edge > nets[0] && edge < nets.at(-1)) {
-        const x = this.x(edge);
-        svg.append(makeElement('line', { class: 'edge', x1: x, y1: TOP, x2: x, y2: baseline }));
+    if (beyond) {
+      // The break: two short strokes across each axis, in the gap.
+      const gapX = beyond.above ? bandsRight + GAP / 2 : bandsLeft - GAP / 2;
+      const gapY = beyond.above ? bandsTop - GAP / 2 : bandsBottom + GAP / 2;
+      const strokes = makeElement('g', { class: 'break' });
+      for (const d of [-2.5, 2.5]) {
+        strokes.append(makeElement('line', { x1: gapX + d - 3, y1: baseline + 5, x2: gapX + d + 3, y2: baseline - 5 }));
+        strokes.append(makeElement('line', { x1: left - 5, y1: gapY + d + 3, x2: left + 5, y2: gapY + d - 3 }));
       }
+      svg.append(strokes);
     }
-    for (const i of netLabels) {
-      // At the right end, a long label ends there rather than past the chart.
-      const anchor = around && i === nets.length - 1 ? 'end' : 'middle';
+    for (const edge of EDGES) {
+      const x = bandsX(edge);
+      svg.append(makeElement('line', { class: 'edge', x1: x, y1: TOP, x2: x, y2: baseline }));
+    }
+    const netLabel = (net, x, anchor = 'middle') =>
+      svg.append(makeElement('text', { class: 'label', x, y: height - 6, 'text-anchor': anchor }, net));
+    for (const net of CHART_NETS) {
+      netLabel(net, bandsX(net));
+    }
+    if (beyond) {
+      // At the chart's end, a long label ends there rather than past it.
+      netLabel(beyond.nets[farEnd], beyond.above ? right : left, beyond.above ? 'end' : 'start');
+    }
+    const costLabel = (cost, y) =>
+      svg.append(makeElement('text', { class: 'label', x: left - 4, y: y + 4, 'text-anchor': 'end' }, cost));
+    for (const cost of this.edgeCosts) {
+      costLabel(cost, bandsY(cost));
+    }
+    if (beyond) {
+      costLabel(beyond.costs[farEnd], beyondY(beyond.costs[farEnd]));
+    }
+    for (const part of [bands, ...(beyond ? [beyond] : [])]) {
+      const y = part === bands ? bandsY : beyondY;
+      const x = part === bands ? bandsX : beyondX;
       svg.append(
-        makeElement(
-          'text',
-          {
-            class: 'label',
-            x: around && i > 0 ? WIDTH - RIGHT : this.x(nets[i]),
-            y: HEIGHT - 6,
-            'text-anchor': anchor,
-          },
-          nets[i],
-        ),
+        makeElement('polyline', {
+          class: 'curve',
+          points: part.nets.map((net, i) => `${x(net)},${y(part.costs[i])}`).join(' '),
+        }),
       );
     }
-    for (const i of costLabels) {
-      svg.append(
-        makeElement('text', { class: 'label', x: left - 4, y: this.y(costs[i]) + 4, 'text-anchor': 'end' }, costs[i]),
-      );
-    }
-    svg.append(
-      makeElement('polyline', {
-        class: 'curve',
-        points: nets.map((net, i) => `${this.x(net)},${this.y(costs[i])}`).join(' '),
-      }),
-    );
     this.marker = makeElement('g', { class: 'marker' });
     svg.append(this.marker);
     this.mark(this.cost, this.explained);
@@ -168,7 +228,8 @@ export class TariffChart {
     const at = explained ? Number(explained.netHeld) : NaN;
     if (explained && Number.isFinite(at) && at >= nets[0] && at <= nets.at(-1)) {
       net = at;
-      const from = explained.from === '' ? -Infinity : Number(explained.from);
+      // The first band's rule starts at 0, but the band has no lower end.
+      const from = explained.band === 1 ? -Infinity : Number(explained.from);
       const to = explained.to === '' ? Infinity : Number(explained.to);
       const x1 = this.x(Math.max(from, nets[0]));
       const x2 = this.x(Math.min(to, nets.at(-1)));
@@ -187,7 +248,7 @@ export class TariffChart {
       // Off the chart: marked at its edge, on the side it lies.
       const above = Number.isNaN(at) ? cost > costs.at(-1) : at > nets.at(-1);
       const x = this.x(above ? nets.at(-1) : nets[0]);
-      const y = this.y(above ? costs.at(-1) : costs[0]);
+      const y = this.y(above ? costs.at(-1) : costs[0], above ? nets.at(-1) : nets[0]);
       const what =
         explained && !Number.isFinite(at)
           ? `net ${explained.net} is on no chart`
@@ -208,7 +269,7 @@ export class TariffChart {
       return;
     }
     const x = this.x(net);
-    const y = this.y(cost);
+    const y = this.y(cost, net);
     this.marker.append(makeElement('line', { class: 'level', x1: this.left, y1: y, x2: x, y2: y }));
     this.marker.append(makeElement('circle', { cx: x, cy: y, r: 5 }));
   }

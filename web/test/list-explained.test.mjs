@@ -39,6 +39,30 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
       [5, 15, 20].map((net) => nativeCost(`0 ${-net} ${-net}\n`).slice('cost='.length)),
       "the chart's costs are the program's",
     );
+    // Net -200, far below the bands: they are still drawn, and the net
+    // amount past a break on the left, at the program's cost there.
+    await listView.retype('#pre', '200');
+    await listView.retype('#prepre', '200');
+    await listView.waitForCost(nativeCost('0 200 200\n'));
+    await b.waitFor(() => document.querySelector('#tariff-chart .break') !== null, null, 10_000);
+    const below = await listView.chart();
+    const [far, ...bands] = below.netLabels;
+    assert.deepEqual(
+      bands.map((label) => label.text),
+      ['-5', '5', '15', '20', '30'],
+      'the four bands are drawn beside net -200',
+    );
+    assert.ok(Number(far.text) <= -200, `the chart reaches net -200: ${far.text}`);
+    // -200 is four fifths of the way from the bands to the chart's end.
+    assert.ok(
+      below.cx >= far.x && below.cx - far.x < bands[0].x - below.cx,
+      `the marker is left of the bands, nearer net ${far.text} than -5 (${below.cx})`,
+    );
+    assert.ok(below.bandLeft <= below.cx && below.cx < below.bandRight, 'the marker is in the band shaded');
+    assert.ok(
+      below.labels.some((label) => label.text === nativeCost(`0 ${-far.text} ${-far.text}\n`).slice('cost='.length)),
+      `the cost at net ${far.text} is the program's`,
+    );
   });
 
   it("the crop list shows each crop's worth on its row, follows each edit, and shows none for a size that is no number yet", async () => {
@@ -235,39 +259,18 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
       null,
       10_000,
     );
-    const chart = await b.evaluate(() => {
-      const svg = /** @type {SVGSVGElement} */ (/** @type {unknown} */ (document.getElementById('tariff-chart')));
-      const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
-      const labels = [...svg.querySelectorAll('text.label')].map((label) => {
-        const { left, right, top, bottom } = label.getBoundingClientRect();
-        return {
-          text: label.textContent,
-          x: Number(label.getAttribute('x')),
-          size: parseFloat(getComputedStyle(label).fontSize) * scale,
-          left,
-          right,
-          top,
-          bottom,
-        };
-      });
-      const circle = svg.querySelector('.marker circle');
-      const band = svg.querySelector('.band');
-      return {
-        labels,
-        cx: Number(circle.getAttribute('cx')),
-        bandLeft: Number(band.getAttribute('x')),
-        bandRight: Number(band.getAttribute('x')) + Number(band.getAttribute('width')),
-        caption: document.getElementById('band').textContent,
-      };
-    });
-    const netLabels = chart.labels.filter((label) => label.bottom === Math.max(...chart.labels.map((l) => l.bottom)));
-    const [first, last] = [netLabels[0], netLabels.at(-1)];
-    assert.ok(
-      Number(first.text) <= 2005 && Number(last.text) >= 2005,
-      `the chart spans net 2005: ${first.text} to ${last.text}`,
+    const chart = await listView.chart();
+    assert.deepEqual(
+      chart.netLabels.slice(0, 5).map((label) => label.text),
+      ['-5', '5', '15', '20', '30'],
+      'the four bands are drawn',
     );
-    const at = first.x + ((2005 - Number(first.text)) / (Number(last.text) - Number(first.text))) * (last.x - first.x);
-    assert.ok(Math.abs(chart.cx - at) < 0.01, `the marker is at net 2005 (${at}), not ${chart.cx}`);
+    assert.equal(chart.edges, 3, "the bands' edges are drawn");
+    const last = chart.netLabels.at(-1);
+    assert.ok(Number(last.text) >= 2005, `the chart reaches net 2005: ${last.text}`);
+    const thirty = chart.netLabels.find((label) => label.text === '30');
+    assert.ok(thirty.x < chart.cx && chart.cx <= last.x, `the marker is beyond the bands, past a break (${chart.cx})`);
+    assert.ok(chart.broken, 'the axes are broken between the bands and net 2005');
     assert.ok(chart.bandLeft < chart.cx && chart.cx < chart.bandRight, 'the marker is in the band shaded');
     assert.match(chart.caption, /^cost=2045 is in the fourth of the tariff's four bands/);
     for (const label of chart.labels) {

@@ -358,6 +358,46 @@ export function listPage(b, { engine, visit, text, save }) {
       };
     }, selector);
   }
+  // The tariff's chart as drawn: its labels (where they are, and at what
+  // size at the page's width), those under the net axis in order, the
+  // bands' edges, whether an axis is broken, the marker's place, the band
+  // shaded and the caption.
+  const chart = () =>
+    b.evaluate(() => {
+      const svg = /** @type {SVGSVGElement} */ (/** @type {unknown} */ (document.getElementById('tariff-chart')));
+      const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+      const labels = [...svg.querySelectorAll('text.label')].map((label) => {
+        const { left, right, top, bottom } = label.getBoundingClientRect();
+        return {
+          text: label.textContent,
+          x: Number(label.getAttribute('x')),
+          size: parseFloat(getComputedStyle(label).fontSize) * scale,
+          left,
+          right,
+          top,
+          bottom,
+        };
+      });
+      const circle = svg.querySelector('.marker circle');
+      const band = svg.querySelector('.band');
+      // The net axis's labels are on one line, the chart's lowest.
+      const line = (label) => Number(label.getAttribute('y'));
+      const lowest = Math.max(...[...svg.querySelectorAll('text.label')].map(line));
+      return {
+        labels,
+        netLabels: labels
+          .filter((label, i) => line(svg.querySelectorAll('text.label')[i]) === lowest)
+          .sort((p, q) => p.left - q.left)
+          // Copies: WebDriver BiDi gives an object met twice only once.
+          .map((label) => ({ ...label })),
+        edges: svg.querySelectorAll('.edge').length,
+        broken: svg.querySelector('.break') !== null,
+        cx: circle ? Number(circle.getAttribute('cx')) : null,
+        bandLeft: Number(band.getAttribute('x')),
+        bandRight: Number(band.getAttribute('x')) + Number(band.getAttribute('width')),
+        caption: document.getElementById('band').textContent,
+      };
+    });
   // The worth each row in the page shows, in the crops' order, as
   // [number, worth, worth in full]: '' where it shows none.
   const worths = () =>
@@ -595,6 +635,7 @@ export function listPage(b, { engine, visit, text, save }) {
     chooseCrop,
     isNextRow,
     worths,
+    chart,
     lead,
     fieldNote,
     value,
