@@ -87,7 +87,7 @@ export class CropList {
       started: () => this.#started,
     });
     // Files in and out.
-    this.#files = new ListFiles(document, this.#requests, this.#notice, {
+    this.#files = new ListFiles(document, this.#requests, this.#notice, this.#worths, {
       list: () => this.#list,
       canOpen: () => !this.#loading && this.#started,
       canOpenHanded: () => this.#listPhase === 'settled' && this.#started,

@@ -29,10 +29,10 @@ export class CropWorths {
     }
   }
 
-  // Crop i's worth in `list` (an EditedList), or null where it has none yet:
+  // Crop i's worth in `list` (an EditedList, or its values()), or null where it has none yet:
   // a field of it holds no value, or the module is not in.
   of(list, i) {
-    if (!this.#worth || i >= list.count || list.drafts.has(`size ${i}`) || list.drafts.has(`kind ${i}`)) {
+    if (!this.#worth || i >= list.count || list.drafts?.has(`size ${i}`) || list.drafts?.has(`kind ${i}`)) {
       return null;
     }
     const size = list.sizes[i];

@@ -2,7 +2,7 @@
 // view, or handed to the installed app) read as a list by the worker, and
 // the list as the input file the console and the command line take, to
 // download or share.
-import { rainText } from '../program/list-input.js';
+import { SHARED_CROPS, shareText } from './share-text.js';
 import { unlessStopped } from './list-client.js';
 import { amount, crops, errorText } from './list-notice.js';
 
@@ -20,6 +20,8 @@ export class ListFiles {
   #requests;
   #notice;
   #view;
+  // The crops' worths, for the text a share sends.
+  #worths;
   // A file handed to the app, waiting for the view to open it.
   #handed = null;
   // The download or share being made ('download', 'share'), if any.
@@ -28,8 +30,9 @@ export class ListFiles {
   // `view.list()` is the list as it stands; `view.canOpen()` whether a file
   // can be read now, `view.canOpenHanded()` whether a handed one can be
   // opened; `view.onOpened(list, message)` takes a list read from a file.
-  constructor(document, requests, notice, view) {
+  constructor(document, requests, notice, worths, view) {
     this.#document = document;
+    this.#worths = worths;
     this.#requests = requests;
     this.#notice = notice;
     this.#view = view;
@@ -149,9 +152,12 @@ export class ListFiles {
     // The cost, where it is wanted, is asked of the same list as the file,
     // so that the two go together whatever is typed meanwhile.
     this.#making = making;
+    // (Each request's arrays go to the worker, and are gone from here: the
+    // list as the file is made of it is kept in short, its first crops.)
     const list = () => this.#view.list().values();
-    const made = list();
-    Promise.all([this.#requests.input(made), withCost ? this.#requests.cost(list()) : {}])
+    const { pre, prepre, count, sizes, kinds } = this.#view.list();
+    const made = { pre, prepre, count, sizes: sizes.slice(0, SHARED_CROPS), kinds: kinds.slice(0, SHARED_CROPS) };
+    Promise.all([this.#requests.input(list()), withCost ? this.#requests.cost(list()) : {}])
       .then(([{ data }, cost]) => {
         this.#making = null;
         then(data, cost, made);
@@ -182,24 +188,15 @@ export class ListFiles {
   share() {
     this.#makeInput(
       'share',
-      async (data, { cost, explained }, { count, pre, prepre }) => {
+      async (data, answer, made) => {
+        const { cost } = answer;
         const name = inputName();
         const file = new File([data], name, { type: 'text/plain' });
         if (!navigator.share || !navigator.canShare?.({ files: [file] })) {
           this.#save(data, 'This browser cannot share a file. ');
           return;
         }
-        // What the person shared to reads without the file: the list in
-        // short and its cost, with the explanation's plain figures where
-        // its module is in, all the program's.
-        const rain = `rain ${rainText(pre)} and ${rainText(prepre)}`;
-        const text =
-          cost === undefined
-            ? ''
-            : explained
-              ? `${crops(count)} worth ${explained.plainTotal}, ${rain} (average ${explained.plainAverage}), ` +
-                `net ${explained.plainNet}: cost=${cost}`
-              : `${crops(count)}, ${rain}: cost=${cost}`;
+        const text = shareText(made, answer, (i) => this.#worths.of(made, i));
         try {
           await navigator.share({ files: [file], title: name, ...(text && { text }) });
         } catch (error) {

@@ -599,7 +599,16 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
     const shown = await b.evaluate(() =>
       [...document.querySelectorAll('#cost-explained p')].map((p) => /: (-?[\d.]+)\.$/.exec(p.textContent)?.[1]),
     );
-    const summary = `3 crops worth ${shown[1]}, rain 7 and 3 (average 5), net ${shown[3]}: ${cost}`;
+    // Then each crop with the worth its row shows.
+    const worths = await listView.worths();
+    const summary = [
+      `3 crops worth ${shown[1]}, rain 7 and 3 (average 5), net ${shown[3]}: ${cost}`,
+      ...['13 apple', '4 banana', '9 other (x)'].map((crop, i) => `Crop ${i + 1}: ${crop}, ${worths[i][1]}`),
+    ].join('\n');
+    assert.ok(
+      worths.every(([, worth]) => /^worth -?[\d.]+$/.test(worth)),
+      `every row shows a worth: ${JSON.stringify(worths)}`,
+    );
     for (const [how, says, sent, downloads] of /** @type {[string, RegExp, boolean, boolean][]} */ ([
       ['shares', /^Shared the list as input \(\d+ bytes\), with its cost=-?\d+\.$/, true, false],
       ['cancelled', /^The share was cancelled: nothing was sent\.$/, true, false],
@@ -637,6 +646,23 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
       );
     }
     assert.equal(cost, nativeCost(input), "the cost shared is the native program's on the file");
+    // A long list names its first 20 crops, and says the rest are in the file.
+    const long = { pre: '1', prepre: '2', crops: Array.from({ length: 25 }, (_, i) => [i + 1, 'b']) };
+    const path = join(scratch, 'long.txt');
+    writeFileSync(path, listText(long));
+    await listView.openFile(path);
+    await listView.waitForCost(costOf(long));
+    await listView.waitForExplanation('Why cost=', 15_000);
+    await sharing('shares');
+    await b.click('#share-list');
+    assert.match(await said(), /^Shared the list as input/);
+    const lines = (await b.evaluate(() => /** @type {{ text: string }} */ (window.shares[1]).text)).split('\n');
+    assert.equal(lines.length, 22, 'the head, 20 crops and the rest in a line');
+    assert.match(lines[20], /^Crop 20: 20 banana, worth [\d.]+$/);
+    assert.equal(lines[21], 'and 5 more in the file.');
+    await b.click('#undo-list');
+    await listView.waitForCost(cost);
+
     // A field that holds no value: Share says what it waits for, as Download does.
     await sharing('shares');
     await listView.retype(listView.row(1, 'size'), '5.5');
