@@ -13,7 +13,8 @@ import { ListNotice, amount } from './list-notice.js';
 import { LIST_PHASES, PROGRAM_PHASES } from './list-phases.js';
 import { ListRows } from './list-rows.js';
 import { followPageLife } from './page-life.js';
-import { ListUndo } from './list-undo.js';
+import { ListHistory } from './list-history.js';
+import { RowActions } from './row-actions.js';
 import { NextCropRow } from './next-crop-row.js';
 import { ListCost } from './list-cost.js';
 import { ListClient } from './list-client.js';
@@ -30,7 +31,7 @@ export class CropList {
   #listPhase;
   #programPhase;
   #current;
-  #undo;
+  #history;
   #requests;
   #cost;
   #files;
@@ -39,6 +40,7 @@ export class CropList {
   #typedMeanwhile;
   #nextRow;
   #worths;
+  #actions;
 
   constructor(document, { runInConsole }) {
     // Opens the console view on a file the list cannot read.
@@ -48,7 +50,8 @@ export class CropList {
     // cost bar keeps itself placed: nothing is asked of it.
     new CostBar(document, get('cost-bar'));
     this.#notice = new ListNotice(document, {
-      onUndo: () => this.undoLast(),
+      onUndo: () => this.travel(true),
+      onRedo: () => this.travel(false),
       onRunInConsole: (file) => this.#runInConsole(file),
     });
     // The list kept in this browser, and other tabs' changes to it.
@@ -70,8 +73,12 @@ export class CropList {
     this.#nextRow = new NextCropRow();
     // Each crop's worth, shown on its row once its module is in.
     this.#worths = new CropWorths();
-    // What Undo brings back.
-    this.#undo = new ListUndo();
+    // What Undo and Redo go through.
+    this.#history = new ListHistory({
+      edit: (edit) => this.edit(edit),
+      list: () => this.#list,
+      swap: (list) => this.#swap(list),
+    });
     // The work asked of the program's worker, and the cost it gives.
     this.#requests = new ListClient(this.#notice, {
       onAnswered: () => this.#cost.onAnswered(),
@@ -102,10 +109,12 @@ export class CropList {
       onRain: (key, text) => this.setText([key, text]) || this.#form.restoreRain(key, this.#list[key]),
       onRainDone: () => this.goToNext(-1),
       onAdd: () =>
-        this.add(this.#current >= 0 && this.#current < this.#list.count ? this.#current + 1 : this.#list.count),
-      onDuplicate: () => this.duplicate(this.#current),
-      onMove: (by) => this.move(this.#current, by),
-      onRemove: () => this.remove(this.#current),
+        this.#actions.add(
+          this.#current >= 0 && this.#current < this.#list.count ? this.#current + 1 : this.#list.count,
+        ),
+      onDuplicate: () => this.#actions.duplicate(this.#current),
+      onMove: (by) => this.#actions.move(this.#current, by),
+      onRemove: () => this.#actions.remove(this.#current),
       onClear: () => this.clear(),
       onGoTo: (text) => this.goTo(text),
     });
@@ -124,6 +133,17 @@ export class CropList {
       onNextRowLeft: () => {
         this.#nextRow.close();
         this.render();
+      },
+    });
+    // What the row buttons do.
+    const parts = { history: this.#history, notice: this.#notice, rows: this.#rows, form: this.#form };
+    this.#actions = new RowActions(parts, {
+      list: () => this.#list,
+      loading: () => this.#loading,
+      current: () => this.#current,
+      onChanged: (current) => {
+        this.#current = current;
+        this.showChange();
       },
     });
     followPageLife(document, {
@@ -166,9 +186,9 @@ export class CropList {
     // Just after a file, Clear or Undo, Undo is offered again after a
     // reload or a crash: the list before it is kept.
     if (replacement && this.#kept.keeps && (await this.#kept.readUndo())) {
-      this.#undo.keepStored();
+      this.#history.recordStored('Replaced the list');
       this.#notice.say('The list before it was last replaced (by a file, Clear or Undo) is kept.');
-      this.#notice.offerUndo();
+      this.#showHistory();
     }
     this.#listPhase = LIST_PHASES.settle[this.#listPhase];
     this.#files.openHanded();
@@ -196,7 +216,8 @@ export class CropList {
     if (this.#loading) {
       return;
     }
-    this.#undo.forget();
+    this.#history.forget();
+    this.#showHistory();
     this.#notice.hideOffer();
     await this.read();
     this.#notice.say(message);
@@ -216,6 +237,8 @@ export class CropList {
       return;
     }
     this.#notice.showExample(false);
+    // This tab's changes may no longer be where they were made.
+    this.#history.forget();
     const was = this.#current;
     this.#current = this.#list.applyFollowing(edits, was);
     const typing = this.#rows.typingField();
@@ -287,9 +310,7 @@ export class CropList {
     }
     // The example changed is the person's list.
     this.#notice.showExample(false);
-    if (!this.#undo.spend() && !this.#notice.refused) {
-      this.#notice.hideOffer();
-    }
+    this.#showHistory();
     this.render({ outside });
     this.#cost.update({ replaced: outside });
   }
@@ -308,11 +329,12 @@ export class CropList {
     if (this.#loading) {
       return false;
     }
+    const before = this.#current;
     if (added) {
       this.#nextRow.close();
       this.#current = edit[1];
     }
-    edits.forEach((each) => this.edit(each));
+    this.#history.typed(edits, before, this.#current);
     this.showChange();
     return true;
   }
@@ -320,6 +342,8 @@ export class CropList {
   // The crop the row buttons act on; the row for the next crop is none.
   select(i) {
     i = i < this.#list.count ? i : -1;
+    // The next keys are typed in this crop: a change of their own.
+    this.#history.seal();
     if (this.#current !== i) {
       this.#current = i;
       this.render();
@@ -345,101 +369,53 @@ export class CropList {
     }
   }
 
-  // A crop at `at`, its size empty and its kind the one above's, with the
-  // keyboard in its size.
-  add(at) {
-    if (this.#loading) {
-      return;
-    }
-    this.edit(['add', at]);
-    this.#current = at;
-    this.showChange();
-    this.#rows.focus(at);
-  }
-
-  duplicate(i) {
-    if (!this.#loading) {
-      this.editRow(`Duplicated crop ${amount(i + 1)} as crop ${amount(i + 2)}.`, ['duplicate', i], () => i + 1);
-    }
-  }
-
-  remove(i) {
-    if (this.#loading) {
-      return;
-    }
-    this.editRow(`Removed crop ${amount(i + 1)}.`, ['remove', i], () => Math.min(i, this.#list.count - 1));
-    if (this.#current < 0) {
-      this.#form.focusAdd();
-    }
-  }
-
-  // Swaps crop i with its neighbour.
-  move(i, by) {
-    const j = i + by;
-    if (this.#loading || j < 0 || j >= this.#list.count) {
-      return;
-    }
-    this.editRow(
-      `Moved crop ${amount(i + 1)} ${by < 0 ? 'up' : 'down'} to crop ${amount(j + 1)}.`,
-      ['swap', i, j],
-      () => j,
-    );
-    this.#form.keepMoving(by);
-  }
-
-  // A row button's edit. The list before it is kept for Undo and said, as a
-  // file or Clear is: the crop it acted on may not be in view. Then crop
-  // `at()` is the current one, in view, and the keyboard stays on the button
-  // (or the list), not in a field, where a phone would raise its keyboard
-  // over the list for nothing typed.
-  editRow(message, edit, at) {
-    this.#undo.keep(this.#list.copy(), this.#current);
-    this.#notice.say(message);
-    this.#notice.offerUndo();
-    this.edit(edit);
-    const current = at();
-    this.#current = current;
-    this.showChange();
-    if (current >= 0) {
-      this.#rows.reveal(current);
-    }
-  }
-
-  // Replaces the whole list, and offers to undo it.
-  replace(list, message) {
-    this.#undo.keep(this.#list, -1);
-    this.#kept.replace(list, this.#list);
-    this.#list = list;
+  // Replaces the whole list, which Undo brings back (`said`, the change
+  // as the history line says it: "Opened crops.txt").
+  replace(list, message, said = message.replace(/:.*$|\.$/s, '')) {
+    this.#history.recordReplaced(said, this.#list, this.#current);
+    this.#swap(list);
     this.#current = -1;
     this.#rows.box.scrollTop = 0;
     this.#notice.say(message);
-    this.#notice.offerUndo();
+    this.#notice.hideOffer();
     this.showChange({ outside: true });
   }
 
   clear() {
-    this.replace(new EditedList(), 'The list is cleared.');
+    this.replace(new EditedList(), 'The list is cleared.', 'Cleared the list');
   }
 
-  async undoLast() {
-    if (!this.#undo.offered || this.#loading) {
+  // `list` in place of the list, kept with the one it replaced, given back.
+  #swap(list) {
+    const other = this.#list;
+    this.#kept.replace(list, other);
+    this.#list = list;
+    return other;
+  }
+
+  #showHistory() {
+    return this.#notice.showHistory(this.#history.said, this.#history);
+  }
+
+  // Undo (`back`) or Redo of the last change, with the crop it was made on
+  // in view. The keyboard stays on the button while there is more to do.
+  async travel(back) {
+    const step = this.#loading ? null : await this.#history.travel(back, this.#kept);
+    if (!step) {
+      if (this.#history.lost) {
+        this.#notice.say("The list before could not be read from this browser's storage.");
+      }
+      this.#showHistory();
       return;
     }
-    const undo = this.#undo.take();
-    if (undo.stored && !(await this.#undo.readStored(undo, this.#kept))) {
-      this.#notice.hideOffer();
-      this.#notice.say("The list before could not be read from this browser's storage.");
-      return;
-    }
-    this.#kept.replace(undo.list, this.#list);
-    this.#list = undo.list;
-    this.#current = undo.current;
-    this.#notice.hideOffer();
-    this.#notice.say('The list is back as it was.');
+    this.#current = back ? step.before : step.after;
+    this.#notice.say(this.#history.said);
     this.showChange({ outside: true });
-    // The Undo button is gone with the offer: the keyboard goes to the
-    // list, with the crop it was on in view.
-    this.#rows.focusList(this.#current);
+    if (!this.#showHistory()) {
+      this.#rows.focusList(this.#current);
+    } else if (this.#current >= 0) {
+      this.#rows.reveal(this.#current);
+    }
   }
 
   // A file handed to the installed app (start.js), with the count of those

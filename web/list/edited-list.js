@@ -133,10 +133,63 @@ export class EditedList {
       this.remove(args[0]);
     } else if (what === 'swap' && crop(args[0]) && crop(args[1])) {
       this.swap(args[0], args[1]);
+    } else if ((what === 'put' || what === 'insert') && crop(args[0], this.count + (what === 'insert' ? 1 : 0))) {
+      const [i, size, kind, drafts] = args;
+      if (!wholeCrop(size, kind, drafts)) {
+        return false;
+      }
+      if (what === 'insert') {
+        this.insert(i, size, kind, drafts);
+      } else {
+        this.put(i, size, kind, drafts);
+      }
     } else {
       return false;
     }
     return true;
+  }
+
+  // The edits that take `edit` back, made on the list as it is before it.
+  // A crop's fields come back as they were, values and texts alike (put,
+  // insert): a kind no letter can retype, from a file, too.
+  inverseOf([what, at, to]) {
+    if (what === 'pre' || what === 'prepre') {
+      return [[what, this[what]]];
+    }
+    if (what === 'size' || what === 'kind' || what === 'put') {
+      return [['put', at, ...this.cropAt(at)]];
+    }
+    if (what === 'remove') {
+      return [['insert', at, ...this.cropAt(at)]];
+    }
+    if (what === 'duplicate') {
+      return [['remove', at + 1]];
+    }
+    if (what === 'swap') {
+      return [['swap', at, to]];
+    }
+    // add, insertBlank, insert
+    return [['remove', at]];
+  }
+
+  // Crop i whole: its size and kind, and its fields' texts that hold no value.
+  cropAt(i) {
+    const drafts = ['size', 'kind']
+      .filter((field) => this.drafts.has(`${field} ${i}`))
+      .map((field) => [field, this.drafts.get(`${field} ${i}`)]);
+    return [this.sizes[i], this.kinds[i], drafts];
+  }
+
+  // Crop i made as cropAt() gave it.
+  put(i, size, kind, drafts) {
+    this.sizes[i] = size;
+    this.kinds[i] = kind;
+    for (const field of ['size', 'kind']) {
+      this.drafts.delete(`${field} ${i}`);
+    }
+    for (const [field, text] of drafts) {
+      this.drafts.set(`${field} ${i}`, text);
+    }
   }
 
   // Another tab's edits, in its order: where crop i is after them
@@ -242,10 +295,7 @@ export class EditedList {
   }
 
   duplicate(i) {
-    const drafts = ['size', 'kind']
-      .filter((field) => this.drafts.has(`${field} ${i}`))
-      .map((field) => [field, this.drafts.get(`${field} ${i}`)]);
-    this.insert(i + 1, this.sizes[i], this.kinds[i], drafts);
+    this.insert(i + 1, ...this.cropAt(i));
   }
 
   remove(i) {
@@ -274,6 +324,22 @@ export class EditedList {
   }
 }
 
+// A crop as put() and insert() take it: an int32 size, a byte kind, and
+// [field, text] pairs for the fields that hold no value.
+function wholeCrop(size, kind, drafts) {
+  return (
+    Number.isInteger(size) &&
+    size === (size | 0) &&
+    Number.isInteger(kind) &&
+    kind >= 0 &&
+    kind < 256 &&
+    Array.isArray(drafts) &&
+    drafts.every(
+      (pair) => Array.isArray(pair) && (pair[0] === 'size' || pair[0] === 'kind') && typeof pair[1] === 'string',
+    )
+  );
+}
+
 // Where crop i is once `edit` is made (as apply() makes it), or -1 where
 // the edit removed it: another tab's edits move what this tab's keyboard
 // and row buttons act on with its crop.
@@ -281,7 +347,7 @@ export function placeAfter(i, [what, at, to]) {
   if (i < 0) {
     return i;
   }
-  if (what === 'add' || what === 'insertBlank') {
+  if (what === 'add' || what === 'insertBlank' || what === 'insert') {
     return at <= i ? i + 1 : i;
   }
   if (what === 'duplicate') {

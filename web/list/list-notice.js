@@ -1,7 +1,9 @@
 // The list's notice: the status line (#list-status), which says what was
-// done and why, and the offer under it (#list-offer) to undo the last
-// replacement or to run a file the list could not read in the console.
-// Nothing else writes either or sets their buttons' hidden flags.
+// done and why; the offer under it (#list-offer) to run a file the list
+// could not read in the console; and the line at the top of the cost bar
+// (#list-history), which says the last change with Undo and Redo, in view
+// where the person acts. Nothing else writes them or sets their buttons'
+// hidden flags.
 // One line each at a phone's width (360 px).
 const LEAD = 'Type your crops to see what they cost.';
 const EXAMPLE_LEAD = 'An example: type yours to see its cost.';
@@ -10,20 +12,27 @@ const EXAMPLE_NOTE = 'This is an example list: type over it, or Clear the list t
 export class ListNotice {
   #status;
   #offer;
+  #history;
+  #historySaid;
   #undoButton;
+  #redoButton;
   #consoleButton;
   #message;
   #storageWarning;
   #refused;
   #lead;
 
-  // `onUndo()` is told of a click on Undo; `onRunInConsole(file)` of one on
-  // "Run it in the console", with the file offered.
-  constructor(document, { onUndo, onRunInConsole }) {
+  // `onUndo()` and `onRedo()` are told of a click on Undo or Redo;
+  // `onRunInConsole(file)` of one on "Run it in the console", with the
+  // file offered.
+  constructor(document, { onUndo, onRedo, onRunInConsole }) {
     const get = (id) => document.getElementById(id);
     this.#status = get('list-status');
     this.#offer = get('list-offer');
+    this.#history = get('list-history');
+    this.#historySaid = get('history-said');
     this.#undoButton = get('undo-list');
+    this.#redoButton = get('redo-list');
     this.#consoleButton = get('run-in-console');
     // The line at the top of the list: what the page does, and whether the
     // list is an example.
@@ -38,6 +47,7 @@ export class ListNotice {
     // leave the offer shown.
     this.#refused = null;
     this.#undoButton.addEventListener('click', () => onUndo());
+    this.#redoButton.addEventListener('click', () => onRedo());
     this.#consoleButton.addEventListener('click', () => {
       const file = this.#refused;
       this.hideOffer();
@@ -81,25 +91,35 @@ export class ListNotice {
     this.say(this.#message);
   }
 
-  // Undo offered, in place of a refused file's offer: the edit that ends
-  // Undo then hides the offer, and leaves no Undo shown that does nothing.
-  offerUndo() {
-    this.#refused = null;
-    this.#offer.hidden = false;
-    this.#undoButton.hidden = false;
-    this.#consoleButton.hidden = true;
+  // The last change (`said`, or none), and which of Undo and Redo there is
+  // to do. A button that goes while it holds the keyboard leaves it on the
+  // other, or gives it back (false).
+  showHistory(said, { canUndo, canRedo }) {
+    const holding = [this.#undoButton, this.#redoButton].find((button) => button === document.activeElement);
+    this.#historySaid.textContent = said;
+    this.#undoButton.hidden = !canUndo;
+    this.#redoButton.hidden = !canRedo;
+    this.#history.hidden = !canUndo && !canRedo;
+    if (holding?.hidden) {
+      const other = holding === this.#undoButton ? this.#redoButton : this.#undoButton;
+      if (other.hidden) {
+        return false;
+      }
+      other.focus();
+    }
+    return true;
   }
 
   // The refused file offered to the console, with the keyboard on the offer.
   offerConsole(file) {
     this.#refused = file;
     this.#offer.hidden = false;
-    this.#undoButton.hidden = true;
-    this.#consoleButton.hidden = false;
     this.#consoleButton.focus();
   }
 
+  // The refused file's offer withdrawn: a list came in its place.
   hideOffer() {
+    this.#refused = null;
     this.#offer.hidden = true;
   }
 }

@@ -113,6 +113,7 @@ export function listPage(b, { engine, visit, text, save }) {
           .getAttribute('aria-describedby')
           .split(' ')
           .map((id) => document.getElementById(id).textContent)
+          .filter(Boolean)
           .join(' '),
       selector,
     );
@@ -137,14 +138,37 @@ export function listPage(b, { engine, visit, text, save }) {
   const waitForNoOffer = (timeout) => b.waitFor(() => document.getElementById('list-offer').hidden, null, timeout);
   // Undo offered, as after a Clear.
   const waitForUndoOffered = () =>
-    b.waitFor(() => !document.getElementById('list-offer').hidden && !document.getElementById('undo-list').hidden);
-  // Undo no longer offered, whatever else the offer holds.
+    b.waitFor(() => !document.getElementById('list-history').hidden && !document.getElementById('undo-list').hidden);
+  // Undo no longer offered.
   const waitForNoUndo = (timeout) =>
     b.waitFor(
-      () => document.getElementById('list-offer').hidden || document.getElementById('undo-list').hidden,
+      () => document.getElementById('list-history').hidden || document.getElementById('undo-list').hidden,
       null,
       timeout,
     );
+  // Whether the button of `selector` is offered: in the page, not hidden.
+  const isOffered = (selector) =>
+    b.evaluate((s) => {
+      const button = /** @type {HTMLElement | null} */ (document.querySelector(s));
+      return Boolean(button && !button.closest('[hidden]'));
+    }, selector);
+  // The line over the bar that says the last change, and whether Undo and
+  // Redo are there.
+  const history = () =>
+    b.evaluate(() => ({
+      said: document.getElementById('list-history').hidden ? null : document.getElementById('history-said').textContent,
+      undo: !document.getElementById('list-history').hidden && !document.getElementById('undo-list').hidden,
+      redo: !document.getElementById('list-history').hidden && !document.getElementById('redo-list').hidden,
+    }));
+  // Undo or Redo tapped, and the line seen to say so.
+  const undo = async () => {
+    await b.click('#undo-list');
+    await b.waitFor(() => /^Undone: /.test(document.getElementById('history-said').textContent));
+  };
+  const redo = async () => {
+    await b.click('#redo-list');
+    await b.waitFor(() => /^Redone: /.test(document.getElementById('history-said').textContent));
+  };
   // Download as input, saved as a person saves it (the console page's save).
   // (An earlier catchDownloads on the page is let go first.)
   const saveDownload = async () => {
@@ -272,6 +296,22 @@ export function listPage(b, { engine, visit, text, save }) {
       row(i, 'size'),
     );
   }
+  // Until row i is in view: inside the list's box, and not under the cost bar.
+  const waitForInView = (i, timeout = 5_000) =>
+    b.waitFor(
+      (at) => {
+        const element = document.querySelector(`#crops .crop[data-index="${at}"]:not([hidden])`);
+        if (!element) {
+          return false;
+        }
+        const row = element.getBoundingClientRect();
+        const box = document.getElementById('crops').getBoundingClientRect();
+        const bar = document.getElementById('cost-bar').getBoundingClientRect();
+        return row.top >= box.top - 1 && row.bottom <= box.bottom + 1 && row.bottom <= Math.max(bar.top, 0) + 1;
+      },
+      i,
+      timeout,
+    );
   // The crop list still, as a person sees it before tapping: its cost
   // and explanation in. They move what is below them as they come, and a
   // loaded WebKit clicked where a button had been (Clear, Add a crop,
@@ -636,6 +676,11 @@ export function listPage(b, { engine, visit, text, save }) {
     isNextRow,
     worths,
     chart,
+    history,
+    isOffered,
+    waitForInView,
+    undo,
+    redo,
     lead,
     fieldNote,
     value,

@@ -130,7 +130,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await listView.waitForCount(0);
   });
 
-  it('the crop list: after a Clear and a reload, an edit is the last change, and Undo is offered no more', async () => {
+  it('the crop list: after a Clear and a reload, Undo takes back the first edit, then the Clear', async () => {
     const s = await fresh();
     await listView.catchDownloads();
     const list = smallList();
@@ -139,13 +139,15 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await listView.waitForKept('  0', 'the cleared list');
     await listView.reloadToList(s.origin);
     await listView.waitForUndoOffered();
-    // One key: the first edit after the reload.
+    // One key: the first edit after the reload, the last change.
     await listView.retype('#pre', '7');
-    await listView
-      .waitForNoOffer(5_000)
-      .catch(() => assert.fail('Undo is still offered after an edit: it would take the edit away'));
-    await listView.reloadToList(s.origin);
-    assert.equal(await listView.value('#pre'), '7', 'the edit, reloaded');
+    await listView.undo();
+    await listView.waitForValue('#pre', '');
+    assert.equal(await listView.count(), NO_CROPS, 'the first Undo takes the key, and leaves the list cleared');
+    await listView.undo();
+    await listView.catchDownloads();
+    await listView.showsList(list, 'after Clear, a reload, a key and two Undos');
+    await listView.reloadedShows(s.origin, list, 'and a reload');
   });
 
   it("the crop list: a key typed just after a Clear is kept, however late the storage's lock is let go", async () => {

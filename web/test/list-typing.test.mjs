@@ -402,9 +402,25 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await listView.waitForCost(costOf(removed));
     assert.match(await listView.said(), /^Removed crop 23\./);
     assert.equal(await listView.downloaded(), listText(removed), 'crop 23 is the one removed');
-    await b.click('#undo-list');
+    // Scrolled away, Undo brings the crop back into view.
+    await listView.reach(55);
+    await listView.undo();
     await listView.waitForCost(costOf(list));
     assert.equal(await listView.downloaded(), listText(list), 'Undo brings crop 23 back');
+    await listView
+      .waitForInView(on)
+      .catch(() => assert.fail('crop 23 is not in view after the Undo that brought it back'));
+    // Remove tapped twice at once: two crops gone, two Undos bring both back.
+    await listView.focusField(listView.row(2, 'size'));
+    await b.evaluate(() => {
+      document.getElementById('remove-crop').click();
+      document.getElementById('remove-crop').click();
+    });
+    await listView.waitForCount(list.crops.length - 2);
+    await listView.undo();
+    await listView.undo();
+    await listView.waitForCost(costOf(list));
+    assert.equal(await listView.downloaded(), listText(list), 'two Undos bring back both crops a double tap removed');
     // Move twice, then Undo: the one move undone.
     await listView.focusField(listView.row(3, 'size'));
     await b.click('#move-down');
@@ -414,12 +430,16 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     [moved[4], moved[5]] = [moved[5], moved[4]];
     await listView.waitForCost(costOf({ ...list, crops: moved }));
     assert.equal(await listView.downloaded(), listText({ ...list, crops: moved }), 'crop 4 moved down twice');
-    await b.click('#undo-list');
+    await listView.undo();
     [moved[4], moved[5]] = [moved[5], moved[4]];
     assert.equal(await listView.downloaded(), listText({ ...list, crops: moved }), 'Undo takes back the second move');
-    // The offer goes with the next edit.
+    await listView.undo();
+    assert.equal(await listView.downloaded(), listText(list), 'Undo again takes back the first move');
+    // A new edit ends what there was to redo.
+    assert.equal((await listView.history()).redo, true, 'Redo after two Undos');
     await listView.retype(listView.row(0, 'size'), '2');
-    await listView.waitForNoOffer();
+    await b.waitFor(() => document.getElementById('redo-list').hidden);
+    assert.deepEqual(await listView.history(), { said: "Typed in crop 1's size.", undo: true, redo: false });
     await b.click('#clear-list');
   });
 
@@ -787,16 +807,17 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await listView.typeList(list);
     await listView.showsList(list, 'as typed');
     // The crop focused first (none in a cleared list), then the button; at
-    // the list's end, Move down leaves the keyboard on Move up.
+    // the list's end, Move down leaves the keyboard on Move up. Undo keeps
+    // it while there is more to undo (the list's typing).
     for (const [at, button, on] of [
       [1, '#remove-crop', 'remove-crop'],
-      [1, '#undo-list', 'crops'],
+      [1, '#undo-list', 'undo-list'],
       [1, '#duplicate-crop', 'duplicate-crop'],
       [1, '#move-down', 'move-down'],
       [2, '#move-down', 'move-up'],
-      [2, '#undo-list', 'crops'],
+      [2, '#undo-list', 'undo-list'],
       [1, '#clear-list', 'clear-list'],
-      [null, '#undo-list', 'crops'],
+      [null, '#undo-list', 'undo-list'],
     ]) {
       if (at !== null) {
         await listView.focusField(listView.row(at, 'size'));
@@ -821,7 +842,8 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     );
   });
 
-  it('the crop list: the first edit after Clear, Remove or Duplicate ends their Undo, which never takes that edit away', async () => {
+  it('the crop list: Undo takes back the last change first, an edit after Clear, Remove or Duplicate before them, and Redo makes each again', async () => {
+    await listView.catchDownloads();
     const list = smallList();
     const refused = join(scratch, 'refused.txt');
     writeFileSync(refused, '1 2 3\n5.5 a\n');
@@ -829,12 +851,13 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
       await listView.focusField(listView.row(0, 'size'));
       await b.click(button);
     };
-    for (const [what, act] of /** @type {[string, () => Promise<void>][]} */ ([
-      ['Clear', () => b.click('#clear-list')],
-      ['Remove', () => onCrop('#remove-crop')],
-      ['Duplicate', () => onCrop('#duplicate-crop')],
-      // The console's offer for the file is replaced by Undo: it must not
-      // come back holding a dead Undo.
+    const cleared = { pre: '', prepre: '', crops: [] };
+    for (const [what, act, after] of /** @type {[string, () => Promise<void>, typeof list][]} */ ([
+      ['Clear', () => b.click('#clear-list'), cleared],
+      ['Remove', () => onCrop('#remove-crop'), { ...list, crops: list.crops.slice(1) }],
+      ['Duplicate', () => onCrop('#duplicate-crop'), { ...list, crops: [list.crops[0], ...list.crops] }],
+      // The console's offer for the file goes with the Clear, and does not
+      // come back with its Undo.
       [
         'a file refused, then Clear',
         async () => {
@@ -842,17 +865,88 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
           await listView.waitForSaid('refused.txt is not');
           await b.click('#clear-list');
         },
+        cleared,
       ],
     ])) {
       await listView.typeToCost(list);
       await act();
       await listView.waitForUndoOffered();
       await listView.retype('#pre', '7');
-      await listView
-        .waitForNoUndo(5_000)
-        .catch(() => assert.fail(`Undo is still offered after ${what} and an edit: it would take the edit away`));
-      assert.equal(await listView.value('#pre'), '7', `the edit after ${what}`);
+      const edited = { ...after, pre: '7' };
+      // A cleared list's rain values are empty: it has no cost to wait for.
+      const shows = async (shown, when) => {
+        if (shown.prepre) {
+          return listView.showsList(shown, when);
+        }
+        await listView.waitForValue('#pre', shown.pre);
+        assert.equal(await listView.count(), NO_CROPS, when);
+      };
+      await shows(edited, `after ${what} and an edit`);
+      await listView.undo();
+      await shows(after, `after ${what}, an edit and Undo: the edit undone first`);
+      await listView.undo();
+      await listView.showsList(list, `after ${what}, an edit and two Undos`);
+      assert.equal(await listView.isOffered('#run-in-console'), false, `${what}: no offer comes back with Undo`);
+      await listView.redo();
+      await shows(after, `after ${what} undone and Redo`);
+      await listView.redo();
+      await shows(edited, `after ${what} undone and redone, with its edit`);
+      assert.deepEqual(
+        await listView.history(),
+        { said: 'Redone: typed in the rain value pre.', undo: true, redo: false },
+        `${what}: nothing more to redo`,
+      );
     }
+  });
+
+  it('the crop list: keys typed in one field are one change to undo, and Undo and Redo go through at least 100 changes', async () => {
+    await listView.catchDownloads();
+    const list = smallList();
+    await listView.typeToCost(list);
+    // Two keys in crop 1's size are one change; typed in again after the
+    // keyboard left it, another; each rain value's keys one more.
+    await listView.retype(listView.row(0, 'size'), '35');
+    await listView.chooseCrop(1);
+    await listView.retype(listView.row(0, 'size'), '36');
+    await listView.retype('#pre', '5');
+    await listView.retype('#prepre', '6');
+    const typed = { pre: '5', prepre: '6', crops: [[36, 'a'], list.crops[1]] };
+    await listView.showsList(typed, 'as typed');
+    for (const [shown, when] of /** @type {[typeof list, string][]} */ ([
+      [{ ...typed, prepre: list.prepre }, 'the second rain value'],
+      [{ ...typed, pre: list.pre, prepre: list.prepre }, 'the first rain value'],
+      [{ ...list, crops: [[35, 'a'], list.crops[1]] }, "crop 1's size typed again"],
+      [list, "crop 1's size typed"],
+    ])) {
+      await listView.undo();
+      await listView.showsList(shown, `after Undo of ${when}`);
+    }
+    for (let n = 0; n < 4; ++n) {
+      await listView.redo();
+    }
+    await listView.showsList(typed, 'after four Redos');
+    // 102 moves, each a change: Undo takes back the last 100, the last first.
+    await listView.focusField(listView.row(0, 'size'));
+    for (let n = 0; n < 102; ++n) {
+      await b.click(n % 2 === 0 ? '#move-down' : '#move-up');
+    }
+    const swapped = { ...typed, crops: [typed.crops[1], typed.crops[0]] };
+    await listView.waitForSaid('Moved crop 2 up to crop 1.');
+    await listView.showsList(typed, 'after 102 moves');
+    for (let n = 1; n <= 100; ++n) {
+      await listView.undo();
+      await listView.waitForCount(2);
+      if (n === 1 || n === 99) {
+        await listView.showsList(swapped, `after ${n} Undos`);
+      }
+    }
+    await listView.showsList(typed, 'after 100 Undos');
+    // The oldest changes gave way to the last 100.
+    assert.deepEqual(await listView.history(), {
+      said: 'Undone: moved crop 1 down to crop 2.',
+      undo: false,
+      redo: true,
+    });
   });
 
   it("the crop list: a tap on a crop's number chooses it for the row buttons, with the keyboard in no field", async () => {
