@@ -8,7 +8,8 @@
 // written), at 1,000 crops and at a million, a million-crop file's
 // opening, the memory it takes, and the page's thread meanwhile. The
 // touches (taps and keys) a person makes to enter the same forty crops in
-// each view, driven through the page. Then Lighthouse's performance score.
+// each view, and to mend them (a size, a Remove, a Move, Undo, Share),
+// driven through the page. Then Lighthouse's performance score.
 //
 //   CROPCOST_ENGINES, CROPCOST_PAGE, CROPCOST_GENERATE  as for the test
 //   CROPCOST_MEASURE          what to measure: console, list, entry, or some of
@@ -319,6 +320,31 @@ async function measureEntry(b, { consoleView, listView, views }, engine) {
     `${engine}: ${list.crops.length} crops entered by touch: the console ${touches(inConsole.counted)}, ` +
       `the crop list ${touches(inList.counted)}: the list takes ${(total(inList.counted) / total(inConsole.counted)).toFixed(2)}× ` +
       `the console's; costs ${consoleCost} and ${listCost}${consoleCost === listCost ? '' : ' (NOT THE SAME LIST)'}`,
+  );
+
+  // Then the person mends the list: crop 17's size, crop 30 removed, crop
+  // 5 moved up, the move undone, and the list shared. The console keeps no
+  // list: each of the four changes is the whole list entered again, and
+  // the share a Save of the transcript.
+  const mending = touching(b);
+  const mend = views(mending.browser).listView;
+  await mending.browser.click('#go-to-crop');
+  await mending.browser.type('17');
+  await mending.browser.press('Enter');
+  await listView.keyboardIn(row(16, 'size'), 'Go to crop 17');
+  await mending.browser.type('45');
+  await mend.chooseCrop(29);
+  await listView.waitForStill();
+  await mending.browser.click('#remove-crop');
+  await mend.chooseCrop(4);
+  await mending.browser.click('#move-up');
+  await mending.browser.click('#undo-list');
+  await mending.browser.click('#share-list');
+  await listView.waitForSaid(/^(Shared|This browser|The list)/);
+  const consoleMending = { taps: 4 * inConsole.counted.taps + 1, keys: 4 * inConsole.counted.keys };
+  console.log(
+    `${engine}: the list mended (a size, a Remove, a Move, its Undo, a Share): the crop list ` +
+      `${touches(mending.counted)}; the console ${touches(consoleMending)}, the list entered again for each change`,
   );
   await listView.clear();
 }
