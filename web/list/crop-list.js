@@ -58,6 +58,7 @@ export class CropList {
     this.#kept = new KeptList(this.#notice, {
       onEdited: (edits) => this.onOthersEdited(edits),
       onReplaced: () => this.reread(CHANGED_ELSEWHERE),
+      onHistory: () => this.#adoptHistory(),
     });
     // The list as shown and edited.
     this.#list = new EditedList();
@@ -78,6 +79,7 @@ export class CropList {
       edit: (edit) => this.edit(edit),
       list: () => this.#list,
       swap: (list) => this.#swap(list),
+      keep: (data) => this.#kept.keepHistory(data),
     });
     // The work asked of the program's worker, and the cost it gives.
     this.#requests = new ListClient(this.#notice, {
@@ -183,9 +185,10 @@ export class CropList {
   // The list kept in the browser, if any, then the program: the first cost.
   async start() {
     const replacement = await this.read();
-    // Just after a file, Clear or Undo, Undo is offered again after a
-    // reload or a crash: the list before it is kept.
-    if (replacement && this.#kept.keeps && (await this.#kept.readUndo())) {
+    // Undo goes on where it was left; where no history is kept for the list
+    // (a release that kept none), just after a file, Clear or Undo, the list
+    // before it is still kept, and offered.
+    if (!this.#adoptHistory() && replacement && this.#kept.keeps && (await this.#kept.readUndo())) {
       this.#history.recordStored('Replaced the list');
       this.#notice.say('The list before it was last replaced (by a file, Clear or Undo) is kept.');
       this.#showHistory();
@@ -220,6 +223,10 @@ export class CropList {
     this.#showHistory();
     this.#notice.hideOffer();
     await this.read();
+    // Changes made meanwhile were made on the list before it was read again.
+    this.#history.forget();
+    this.#showHistory();
+    this.#adoptHistory();
     this.#notice.say(message);
     const typed = this.#typedMeanwhile.splice(0);
     typed.forEach((edit) => this.edit(edit));
@@ -372,8 +379,9 @@ export class CropList {
   // Replaces the whole list, which Undo brings back (`said`, the change
   // as the history line says it: "Opened crops.txt").
   replace(list, message, said = message.replace(/:.*$|\.$/s, '')) {
-    this.#history.recordReplaced(said, this.#list, this.#current);
-    this.#swap(list);
+    const before = this.#current;
+    const { list: replaced, kept } = this.#swap(list);
+    this.#history.recordReplaced(said, replaced, before, kept);
     this.#current = -1;
     this.#rows.box.scrollTop = 0;
     this.#notice.say(message);
@@ -385,12 +393,23 @@ export class CropList {
     this.replace(new EditedList(), 'The list is cleared.', 'Cleared the list');
   }
 
-  // `list` in place of the list, kept with the one it replaced, given back.
+  // `list` in place of the list: the one it replaced, and the promise of
+  // both kept.
   #swap(list) {
     const other = this.#list;
-    this.#kept.replace(list, other);
+    const kept = this.#kept.replace(list, other);
     this.#list = list;
-    return other;
+    return { list: other, kept };
+  }
+
+  // The history kept for the list as shown (another tab's, or this tab's
+  // before a reload), taken up: whether there was one.
+  #adoptHistory() {
+    const adopted = !this.#loading && this.#history.adopt(this.#kept.readHistory());
+    if (adopted) {
+      this.#showHistory();
+    }
+    return adopted;
   }
 
   #showHistory() {

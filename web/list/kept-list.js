@@ -25,10 +25,23 @@ export class KeptList {
   // The storage refused: the list is no longer kept.
   #broken = false;
 
-  // `onEdited(edits)` and `onReplaced()` are told of another tab's changes.
-  constructor(notice, { onEdited, onReplaced }) {
+  // `onEdited(edits)`, `onReplaced()` and `onHistory()` are told of another
+  // tab's changes (ListStore).
+  constructor(notice, { onEdited, onReplaced, onHistory }) {
     this.#notice = notice;
-    this.#store = new ListStore({ onEdited, onReplaced });
+    this.#store = new ListStore({ onEdited, onReplaced, onHistory });
+  }
+
+  // Undo's history, kept for the list as it now is, and read back where it
+  // is still that list's (ListStore.keepHistory()).
+  keepHistory(data) {
+    if (!this.#broken) {
+      this.#store.keepHistory(data);
+    }
+  }
+
+  readHistory() {
+    return this.#broken ? null : this.#store.readHistory();
   }
 
   // Whether the list is still kept.
@@ -72,12 +85,13 @@ export class KeptList {
     }
   }
 
-  // A list replaced whole is kept whole, with the one before it for Undo.
-  replace(list, before) {
+  // A list replaced whole is kept whole, with the one before it for Undo:
+  // resolves once it is (or could not be).
+  async replace(list, before) {
     if (this.#broken) {
       return;
     }
-    this.#store.replace(list.forStore(), before.forStore()).catch((error) => this.#onKeepFailed(error));
+    await this.#store.replace(list.forStore(), before.forStore()).catch((error) => this.#onKeepFailed(error));
   }
 
   // The list kept from before the last replacement, or null.

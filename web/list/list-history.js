@@ -2,8 +2,14 @@
 // STEPS of them. A change is edits, with the edits that take them back
 // (EditedList.inverseOf()), or a replacement of the whole list (a file,
 // Clear), which holds the other list. Keys typed in one field, one after
-// another, are one change. The list kept from before a reload's last
-// replacement is the one change a reload leaves, to be read when undone.
+// another, are one change.
+//
+// The history is kept beside the list (KeptList.keepHistory()), for the
+// state of the list it was made on: a reload, and every other tab showing
+// that list, take it up (adopt()), so Undo there goes on where this tab left
+// off. Of the replacements, only the last one made, undone or redone can be
+// kept: the store holds that one's other list (its Undo copy), and the
+// changes before any other replacement are not kept.
 import { EditedList } from './edited-list.js';
 
 export const STEPS = 100;
@@ -17,10 +23,40 @@ const LISTS = 8;
  * @property {number} after and after it
  * @property {any[][]} [undo] the edits that take it back
  * @property {any[][]} [redo] the edits that make it
- * @property {EditedList | null} [list] a replacement's other list
- * @property {boolean} [stored] the other list is the one kept in the browser
+ * @property {EditedList | null} [list] a replacement's other list, where it is read
+ * @property {boolean} [stored] a replacement whose other list is the store's Undo copy
  * @property {string | null} [typing] the field typed in, while it still is
  */
+
+// A change as kept, or null where it cannot be: a replacement whose other
+// list the store does not hold.
+function keptStep(step, stored) {
+  const { said, before, after, undo, redo } = step;
+  if (step.list || step.stored) {
+    return step === stored ? { said, before, after, stored: true } : null;
+  }
+  return { said, before, after, undo, redo };
+}
+
+// The kept changes of a stack, from its top down to the first that cannot be kept.
+function keptStack(steps, stored) {
+  const kept = [];
+  for (let i = steps.length - 1; i >= 0; --i) {
+    const step = keptStep(steps[i], stored);
+    if (!step) {
+      break;
+    }
+    kept.unshift(step);
+  }
+  return kept;
+}
+
+const isStep = (step) =>
+  step &&
+  typeof step.said === 'string' &&
+  Number.isInteger(step.before) &&
+  Number.isInteger(step.after) &&
+  (step.stored === true || (Array.isArray(step.undo) && Array.isArray(step.redo)));
 
 export class ListHistory {
   // Changes made, the last at the end, and those undone, the last undone
@@ -29,20 +65,34 @@ export class ListHistory {
   #done = [];
   /** @type {Step[]} */
   #undone = [];
+  // The replacement whose other list is the store's Undo copy, if any.
+  /** @type {Step | null} */
+  #stored = null;
   // What the line says after an Undo or Redo, until the next change.
   #travelled = '';
   // Whether the last Undo found the list kept for it gone.
   lost = false;
   // The list's own: edit(e) makes an edit and keeps it, list() is the list,
-  // swap(list) puts a list in its place and gives the one it replaced.
+  // swap(list) puts a list in its place, gives the one it replaced, and
+  // resolves once both are kept; keep(data) keeps the history.
   #edit;
   #list;
   #swap;
+  #keep;
 
-  constructor({ edit, list, swap }) {
+  constructor({ edit, list, swap, keep }) {
     this.#edit = edit;
     this.#list = list;
     this.#swap = swap;
+    this.#keep = keep;
+  }
+
+  get canUndo() {
+    return this.#done.length > 0;
+  }
+
+  get canRedo() {
+    return this.#undone.length > 0;
   }
 
   // The line's words: the last change, or the last Undo or Redo.
@@ -77,39 +127,8 @@ export class ListHistory {
     });
   }
 
-  // Undo (`back`) or Redo of the last change, made: the change, or null
-  // where there was none, or its list could not be read (`stored`, and the
-  // history is gone).
-  async travel(back, kept) {
-    const step = back ? this.takeUndo() : this.takeRedo();
-    this.lost = false;
-    if (step?.stored && !(await this.readStored(step, kept))) {
-      this.forget();
-      this.lost = true;
-      return null;
-    }
-    if (step?.list) {
-      step.list = this.#swap(step.list);
-    } else if (step) {
-      (back ? step.undo : step.redo).forEach((edit) => this.#edit(edit));
-    }
-    if (step) {
-      this.#travelled = `${back ? 'Undone' : 'Redone'}: ${step.said[0].toLowerCase()}${step.said.slice(1)}.`;
-    }
-    return step;
-  }
-
-  get canUndo() {
-    return this.#done.length > 0;
-  }
-
-  get canRedo() {
-    return this.#undone.length > 0;
-  }
-
-  // Edits made as one change. `typing`, the field's key ("size 3", "pre"),
-  // where they are keys typed in it: the next keys in the same field join
-  // this change, until seal().
+  // A change made. `typing`, the field's key ("size 3", "pre"), where it is
+  // keys typed in it: the next keys in the same field join it, until seal().
   record(step) {
     this.#travelled = '';
     const top = this.#done.at(-1);
@@ -117,22 +136,45 @@ export class ListHistory {
       // The field's last text is what Redo makes again.
       top.redo = [...top.redo.slice(0, -1), step.redo.at(-1)];
       top.after = step.after;
-      return;
+    } else {
+      this.#undone = [];
+      this.#done.push(step);
+      this.#trim();
     }
-    this.#undone = [];
-    this.#done.push(step);
-    this.#trim();
+    this.#save();
   }
 
-  // A replacement of the whole list: `list` is the one it replaced.
-  recordReplaced(said, list, before) {
-    this.record({ said, list, before, after: -1, typing: null });
+  // A replacement of the whole list, `list` the one it replaced, whose
+  // store holds that list once `keeping` resolves: then the history is kept
+  // for the new list.
+  recordReplaced(said, list, before, keeping) {
+    const step = { said, list, before, after: -1, typing: null };
+    this.#stored = step;
+    this.record(step);
+    keeping.then(() => this.#save());
   }
 
-  // The list kept from before the last replacement, after a reload.
+  // The list kept from before the last replacement, after a reload where
+  // no history was kept for the list.
   recordStored(said) {
-    this.#done = [{ said, list: null, stored: true, before: -1, after: -1, typing: null }];
+    this.#stored = { said, list: null, stored: true, before: -1, after: -1, typing: null };
+    this.#done = [this.#stored];
     this.#undone = [];
+  }
+
+  // The history kept for the list as it now is (KeptList.readHistory()),
+  // in place of this one: whether there was one.
+  adopt(kept) {
+    if (!kept || !Array.isArray(kept.done) || !Array.isArray(kept.undone)) {
+      return false;
+    }
+    const steps = (stack) =>
+      stack.filter(isStep).map((step) => ({ ...step, list: null, stored: step.stored === true, typing: null }));
+    this.#done = steps(kept.done);
+    this.#undone = steps(kept.undone);
+    this.#stored = [...this.#done, ...this.#undone].find((step) => step.stored) ?? null;
+    this.#travelled = typeof kept.said === 'string' ? kept.said : '';
+    return true;
   }
 
   // The keys typed next start a change of their own.
@@ -143,9 +185,12 @@ export class ListHistory {
     }
   }
 
+  // No more to undo or redo here: another tab changed the list, or it was
+  // read again. Not kept: the history kept is another tab's, or none.
   forget() {
     this.#done = [];
     this.#undone = [];
+    this.#stored = null;
     this.#travelled = '';
   }
 
@@ -167,14 +212,42 @@ export class ListHistory {
     return step;
   }
 
-  // A stored list read into its change: whether it could be.
-  async readStored(step, kept) {
-    const list = await kept.readUndo();
-    if (list) {
+  // Undo (`back`) or Redo of the last change, made: the change, or null
+  // where there was none, or its list could not be read (`lost`, and the
+  // history is gone).
+  async travel(back, kept) {
+    const step = back ? this.takeUndo() : this.takeRedo();
+    this.lost = false;
+    if (step?.stored && !step.list) {
+      const list = await kept.readUndo();
+      if (!list) {
+        this.forget();
+        this.#save();
+        this.lost = true;
+        return null;
+      }
       step.list = new EditedList(list);
-      step.stored = false;
     }
-    return Boolean(list);
+    let keeping = Promise.resolve();
+    if (step?.list) {
+      const other = this.#swap(step.list);
+      step.list = other.list;
+      keeping = other.kept;
+      this.#stored = step;
+    } else if (step) {
+      (back ? step.undo : step.redo).forEach((edit) => this.#edit(edit));
+    }
+    if (step) {
+      this.#travelled = `${back ? 'Undone' : 'Redone'}: ${step.said[0].toLowerCase()}${step.said.slice(1)}.`;
+      this.#save();
+      keeping.then(() => this.#save());
+    }
+    return step;
+  }
+
+  #save() {
+    const stored = this.#stored;
+    this.#keep({ done: keptStack(this.#done, stored), undone: keptStack(this.#undone, stored), said: this.#travelled });
   }
 
   // At most STEPS changes and LISTS whole lists: the oldest go first.

@@ -15,7 +15,10 @@
 //   journal of the version: `{ version, edits }`, and a moment after the
 //   last one the whole list is written as the next version and the journal
 //   starts again (`from` and `fromApplied` say which version and how many
-//   of its edits the new one holds).
+//   of its edits the new one holds). `base` is the version the list was
+//   last replaced whole as, and `made` counts the edits since: together
+//   they name a state of the list across versions, which Undo's history
+//   (HISTORY, beside the journal) is kept for.
 // Every tab reads the same journal: another tab's edit reaches this one as a
 // `storage` event, and is applied here in the journal's order, so tabs never
 // write over each other. A version is written under a Web Lock, and only by
@@ -25,6 +28,7 @@ const STORE = 'lists';
 const KEY = 'list';
 const UNDO = 'undo';
 const JOURNAL = 'cropcost-list-edits';
+const HISTORY = 'cropcost-list-history';
 const LOCK = 'cropcost-list';
 // The whole list is written this long after the last edit, or at once past
 // this many edits.
@@ -38,12 +42,13 @@ function request(r) {
   });
 }
 
-const noJournal = { version: 0, from: null, fromApplied: 0, edits: [] };
+// A first visit's journal: the list as first shown is a state of its own.
+const noJournal = () => ({ version: 0, from: null, fromApplied: 0, edits: [], base: 0, made: 0 });
 function readJournal() {
   try {
-    return JSON.parse(localStorage.getItem(JOURNAL)) ?? noJournal;
+    return JSON.parse(localStorage.getItem(JOURNAL)) ?? noJournal();
   } catch {
-    return noJournal;
+    return noJournal();
   }
 }
 
@@ -55,8 +60,10 @@ const copyList = (list) => ({ ...list, sizes: list.sizes.slice(), kinds: list.ki
 
 export class ListStore {
   // Another tab's change: `onEdited(edits)` where it made edits, to apply
-  // in order; `onReplaced()` where the list must be read again (`load()`).
-  constructor({ onEdited, onReplaced }) {
+  // in order; `onReplaced()` where the list must be read again (`load()`);
+  // `onHistory()` where it kept Undo's history.
+  constructor({ onEdited, onReplaced, onHistory }) {
+    this.onHistory = onHistory;
     this.database = null;
     this.timer = null;
     this.version = 0;
@@ -73,9 +80,14 @@ export class ListStore {
     // as the journal holds every edit and the page shown again writes them.
     this.leaving = false;
     this.shown = 0;
+    // The list shown is to be read again (another tab replaced it, or made
+    // edits first): until it is, no history is kept for it.
+    this.stale = false;
     addEventListener('storage', (event) => {
       if (event.key === JOURNAL) {
         this.readChanges();
+      } else if (event.key === HISTORY) {
+        this.onHistory();
       }
     });
   }
@@ -112,12 +124,58 @@ export class ListStore {
       edits = journal.edits.slice(kept.applied);
     }
     this.version = version;
+    this.stale = false;
     this.applied = journal.version === version ? journal.edits.length : 0;
     if (journal.version !== version) {
-      this.writeJournal({ version, from: null, fromApplied: 0, edits });
+      // The same edits, where they follow the kept list; else a state of
+      // the list no history is kept for.
+      const same = kept && journal.version === kept.from;
+      this.writeJournal({
+        version,
+        from: null,
+        fromApplied: 0,
+        edits,
+        ...(same && { base: journal.base, made: journal.made }),
+      });
       this.applied = edits.length;
     }
     return { kept, edits };
+  }
+
+  // The state of the list this tab shows, as "base:made", where the
+  // journal names it and this tab has every edit of it; else null.
+  position() {
+    const journal = readJournal();
+    const current =
+      journal.version === this.version && journal.edits.length === this.applied && !this.held && !this.stale;
+    return current && Number.isInteger(journal.base) && Number.isInteger(journal.made)
+      ? `${journal.base}:${journal.made}`
+      : null;
+  }
+
+  // Undo's history (`data`), kept for the state of the list it was made on;
+  // where that has no name, none is kept, as none would fit.
+  keepHistory(data) {
+    const at = this.position();
+    try {
+      if (at === null) {
+        localStorage.removeItem(HISTORY);
+      } else {
+        localStorage.setItem(HISTORY, JSON.stringify({ at, ...data }));
+      }
+    } catch (error) {
+      this.onFailed?.(error);
+    }
+  }
+
+  // The history kept for the list as this tab shows it, or null.
+  readHistory() {
+    try {
+      const kept = JSON.parse(localStorage.getItem(HISTORY));
+      return kept && kept.at === this.position() ? kept : null;
+    } catch {
+      return null;
+    }
   }
 
   // The list before the last replacement, or null.
@@ -150,16 +208,23 @@ export class ListStore {
     if (others === null && !rewritten) {
       // Another tab replaced the list: the edit was to a list no longer
       // kept, and the new one is shown.
+      this.stale = true;
       this.onReplaced();
       return;
     }
     journal.edits.push(edit);
+    if (journal.made !== undefined) {
+      journal.made += 1;
+    }
     this.writeJournal(journal);
     this.version = journal.version;
     this.applied = journal.edits.length;
     if (others === null || others.length > 0) {
       // Another tab's edits came first: the list is read again in the
-      // journal's order.
+      // journal's order. This tab's history was made on the list before
+      // them, and is kept no more.
+      this.stale = true;
+      localStorage.removeItem(HISTORY);
       this.onReplaced();
     }
     clearTimeout(this.timer);
@@ -189,6 +254,7 @@ export class ListStore {
     }
     const edits = this.follow(readJournal());
     if (edits === null) {
+      this.stale = true;
       this.onReplaced();
       return true;
     }
@@ -240,7 +306,14 @@ export class ListStore {
       await this.put([[KEY, { ...list, version: next, from: version, applied }]]);
       const now = readJournal();
       if (now.version === version) {
-        this.writeJournal({ version: next, from: version, fromApplied: applied, edits: now.edits.slice(applied) });
+        this.writeJournal({
+          version: next,
+          from: version,
+          fromApplied: applied,
+          edits: now.edits.slice(applied),
+          base: now.base,
+          made: now.made,
+        });
         this.version = next;
         this.applied -= applied;
       }
@@ -272,7 +345,7 @@ export class ListStore {
           [KEY, { ...list, version: next, from: null, applied: 0 }],
         ]);
         this.version = next;
-        this.writeJournal({ version: next, from: null, fromApplied: 0, edits: held });
+        this.writeJournal({ version: next, from: null, fromApplied: 0, edits: held, base: next, made: held.length });
         this.applied = held.length;
         // Edits go to the journal again from this task on: one held until the
         // lock is let go (a task or more later) would be in no journal, and a

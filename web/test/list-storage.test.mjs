@@ -94,7 +94,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await listView.showsList(list, 'after Clear, a reload and Undo');
   });
 
-  it('the crop list: Undo of a Clear cut off as it is written leaves the list and its Undo as they were', async () => {
+  it('the crop list: Undo of a Clear cut off as it is written leaves the list and its Redo as they were', async () => {
     const s = await fresh();
     await listView.catchDownloads();
     const list = smallList();
@@ -124,9 +124,9 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await b.click('#undo-list');
     await b.waitFor(() => window.writes[0]?.done === true);
     await listView.reloadedShows(s.origin, list, 'after Undo of a Clear cut off as it was written, and a reload');
-    // And its Undo is the cleared list, not the list again.
-    await listView.waitForUndoOffered();
-    await b.click('#undo-list');
+    // And its Redo is the cleared list, not the list again.
+    assert.equal((await listView.history()).redo, true, 'Redo after a reload');
+    await listView.redo();
     await listView.waitForCount(0);
   });
 
@@ -407,6 +407,103 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await listView.reloadedShows(s.origin, big, "reloaded after both tabs' changes");
   });
 
+  it('the crop list: Undo and Redo go on after a reload, where they were left, Clear and its Undo too', async () => {
+    const s = await fresh();
+    await listView.catchDownloads();
+    const list = smallList();
+    await listView.typeToCost(list);
+    await listView.focusField(listView.row(0, 'size'));
+    await b.click('#remove-crop');
+    await listView.retype('#pre', '9');
+    const edited = { ...list, pre: '9', crops: list.crops.slice(1) };
+    await listView.showsList(edited, 'after a Remove and a key');
+    // Reloaded at once: the key is the last change, the Remove before it.
+    await listView.reloadedShows(s.origin, edited, 'reloaded');
+    assert.deepEqual(await listView.history(), { said: 'Typed in the rain value pre.', undo: true, redo: false });
+    await listView.undo();
+    await listView.showsList({ ...edited, pre: list.pre }, 'after a reload and Undo');
+    await listView.undo();
+    await listView.showsList(list, 'after a reload and two Undos');
+    // What was undone is redone after another reload.
+    await listView.reloadedShows(s.origin, list, 'reloaded after two Undos');
+    assert.deepEqual(await listView.history(), { said: 'Undone: removed crop 1.', undo: true, redo: true });
+    await listView.redo();
+    await listView.showsList({ ...edited, pre: list.pre }, 'after a reload and Redo');
+    // A Clear, a reload, and its Undo, then the Remove's.
+    await b.click('#clear-list');
+    await listView.waitForCount(0);
+    await listView.waitForKept('  0', 'the cleared list');
+    await listView.reloadToList(s.origin);
+    await listView.undo();
+    await listView.catchDownloads();
+    await listView.showsList({ ...edited, pre: list.pre }, 'after a Clear, a reload and Undo');
+    await listView.undo();
+    await listView.showsList(list, 'and Undo of the Remove before the Clear');
+  });
+
+  it("the crop list: a tab's Undo takes back another tab's change, and both tabs show the same history", async () => {
+    const s = await fresh();
+    await b.clearDownloads();
+    await listView.catchDownloads();
+    const list = smallList();
+    await listView.typeToCost(list);
+    await b.openTab(`${s.origin}/#list`);
+    try {
+      await listView.toList();
+      await listView.catchDownloads();
+      await listView.showsList(list, 'in a second tab');
+      await b.useTab(0);
+      await listView.retype(listView.row(1, 'size'), '8');
+      const edited = { ...list, crops: [list.crops[0], [8, 'b']] };
+      await listView.waitForCost(costOf(edited));
+      await b.useTab(1);
+      await listView.waitForValue(listView.row(1, 'size'), '8', 15_000);
+      await b.waitFor(() => document.getElementById('history-said').textContent === "Typed in crop 2's size.");
+      await listView.undo();
+      await listView.showsList(list, "in the second tab after its Undo of the first tab's key");
+      await b.useTab(0);
+      await listView.waitForValue(listView.row(1, 'size'), '4', 15_000);
+      await listView.showsList(list, "in the first tab after the second tab's Undo");
+      assert.deepEqual(await listView.history(), { said: "Undone: typed in crop 2's size.", undo: true, redo: true });
+      await listView.redo();
+      await listView.showsList(edited, 'in the first tab after its Redo');
+    } finally {
+      await b.closeTab(1);
+    }
+  });
+
+  it("the crop list: a change made before another tab's is heard is not undone as if it came first", async () => {
+    const s = await fresh({ rewrite: MISSING_OTHER_TABS });
+    await b.clearDownloads();
+    await listView.catchDownloads();
+    const list = smallList();
+    await listView.typeToCost(list);
+    await b.openTab(`${s.origin}/#list`);
+    try {
+      await listView.toList();
+      await listView.catchDownloads();
+      await listView.showsList(list, 'in a second tab');
+      await listView.missOtherTabs();
+      // The first tab duplicates crop 1; the second, not hearing it, types
+      // one key in crop 2's size. In the journal's order the key comes
+      // after the duplicate, and lands on the crop then second.
+      await b.useTab(0);
+      await listView.focusField(listView.row(0, 'size'));
+      await b.click('#duplicate-crop');
+      await listView.waitForCount(3);
+      await b.useTab(1);
+      await listView.retype(listView.row(1, 'size'), '8');
+      await listView.hearOtherTabs();
+      const both = { ...list, crops: [list.crops[0], [8, 'a'], list.crops[1]] };
+      await listView.showsList(both, 'in the second tab, in the journal order');
+      // Its Undo was worked out on the list before the duplicate: it is not
+      // offered, as it would bring back crop 2 where crop 3 is.
+      assert.equal((await listView.history()).undo, false, 'Undo offered for a change made out of order');
+    } finally {
+      await b.closeTab(1);
+    }
+  });
+
   it("the crop list: an edit made before another tab's earlier edit is heard is kept after it, in both tabs", async () => {
     const s = await fresh({ rewrite: MISSING_OTHER_TABS });
     await b.clearDownloads();
@@ -456,6 +553,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
           await listView.letWrite();
         }
         await listView.showsList(list, `in the second tab, its edit made with the first's ${when}`);
+
         await b.useTab(0);
         await listView.waitForValue('#pre', list.pre, 15_000);
         await listView.showsList(list, `in the first tab, the second's edit made with its own ${when}`);
