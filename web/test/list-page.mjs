@@ -463,6 +463,14 @@ export function listPage(b, { engine, visit, text, save }) {
     await reach(i);
     await b.click(row(i, 'number'));
   }
+  // The page opened in a second tab at the list, seen to show `list` there;
+  // the tab is the one driven until b.useTab(0).
+  async function openSecondTab(origin, list) {
+    await b.openTab(`${origin}/#list`);
+    await toList();
+    await catchDownloads();
+    await showsList(list, 'in a second tab');
+  }
   // The page loaded again at the list, which shows `list` (showsList).
   async function reloadedShows(origin, list, when) {
     await reloadToList(origin);
@@ -672,6 +680,7 @@ export function listPage(b, { engine, visit, text, save }) {
     keyboardIn,
     typeToCost,
     reloadedShows,
+    openSecondTab,
     chooseCrop,
     isNextRow,
     worths,

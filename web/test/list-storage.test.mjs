@@ -375,11 +375,8 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     };
     await listView.typeToCost(small);
     const big = { pre: '5', prepre: '6', crops: Array.from({ length: 300 }, (_, i) => [i * 7 - 500, 'abz'[i % 3]]) };
-    await b.openTab(`${s.origin}/#list`);
+    await listView.openSecondTab(s.origin, small);
     try {
-      await listView.toList();
-      await listView.catchDownloads();
-      await listView.showsList(small, 'in a second tab');
       // A file opened in the first tab shows in the second.
       const path = join(scratch, 'two-tabs.txt');
       writeFileSync(path, listText(big));
@@ -441,17 +438,24 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await listView.showsList(list, 'and Undo of the Remove before the Clear');
   });
 
-  it("the crop list: a tab's Undo takes back another tab's change, and both tabs show the same history", async () => {
-    const s = await fresh();
+  // `list` typed in a fresh page (`options` as fresh() takes them) and shown
+  // in a second tab; then `work`, and the second tab closed.
+  const inTwoTabs = async (list, options, work) => {
+    const s = await fresh(options);
     await b.clearDownloads();
     await listView.catchDownloads();
-    const list = smallList();
     await listView.typeToCost(list);
-    await b.openTab(`${s.origin}/#list`);
+    await listView.openSecondTab(s.origin, list);
     try {
-      await listView.toList();
-      await listView.catchDownloads();
-      await listView.showsList(list, 'in a second tab');
+      await work();
+    } finally {
+      await b.closeTab(1);
+    }
+  };
+
+  it("the crop list: a tab's Undo takes back another tab's change, and both tabs show the same history", async () => {
+    const list = smallList();
+    await inTwoTabs(list, {}, async () => {
       await b.useTab(0);
       await listView.retype(listView.row(1, 'size'), '8');
       const edited = { ...list, crops: [list.crops[0], [8, 'b']] };
@@ -467,22 +471,12 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
       assert.deepEqual(await listView.history(), { said: "Undone: typed in crop 2's size.", undo: true, redo: true });
       await listView.redo();
       await listView.showsList(edited, 'in the first tab after its Redo');
-    } finally {
-      await b.closeTab(1);
-    }
+    });
   });
 
   it("the crop list: a change made before another tab's is heard is not undone as if it came first", async () => {
-    const s = await fresh({ rewrite: MISSING_OTHER_TABS });
-    await b.clearDownloads();
-    await listView.catchDownloads();
     const list = smallList();
-    await listView.typeToCost(list);
-    await b.openTab(`${s.origin}/#list`);
-    try {
-      await listView.toList();
-      await listView.catchDownloads();
-      await listView.showsList(list, 'in a second tab');
+    await inTwoTabs(list, { rewrite: MISSING_OTHER_TABS }, async () => {
       await listView.missOtherTabs();
       // The first tab duplicates crop 1; the second, not hearing it, types
       // one key in crop 2's size. In the journal's order the key comes
@@ -499,9 +493,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
       // Its Undo was worked out on the list before the duplicate: it is not
       // offered, as it would bring back crop 2 where crop 3 is.
       assert.equal((await listView.history()).undo, false, 'Undo offered for a change made out of order');
-    } finally {
-      await b.closeTab(1);
-    }
+    });
   });
 
   it("the crop list: an edit made before another tab's earlier edit is heard is kept after it, in both tabs", async () => {
@@ -519,11 +511,8 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     };
     await listView.typeToCost(list);
     await listView.waitForKept('1 2 3');
-    await b.openTab(`${s.origin}/#list`);
+    await listView.openSecondTab(s.origin, list);
     try {
-      await listView.toList();
-      await listView.catchDownloads();
-      await listView.showsList(list, 'in a second tab');
       // The first tab's edit still in the journal when the second's comes,
       // or already written whole into the list.
       for (const [i, when] of /** @type {[number, string][]} */ ([
