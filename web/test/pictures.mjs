@@ -9,19 +9,12 @@ import { join } from 'node:path';
 
 import { launch } from './browsers.mjs';
 import { consolePage } from './console-page.mjs';
-import { listPage } from './list-page.mjs';
+import { EXAMPLE, listPage } from './list-page.mjs';
 import { serve } from './server.mjs';
 import { pageDir, top } from './settings.mjs';
 
-const list = {
-  pre: '10',
-  prepre: '20',
-  crops: [
-    [3, 'a'],
-    [2, 'b'],
-    [7, 'c'],
-  ],
-};
+// The README's list (the first visit's example) and a crop more to remove.
+const list = { ...EXAMPLE, crops: [...EXAMPLE.crops, [7, 'c']] };
 const docs = join(top, 'docs');
 
 const b = await launch('chromium');
