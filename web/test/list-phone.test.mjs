@@ -112,7 +112,15 @@ inEveryEngine(({ engine, b, it, listView }) => {
           field: box(field),
           bar: box(document.getElementById('cost-bar')),
           cost: box(document.getElementById('list-cost')),
-          buttons: ['#add-crop', '#duplicate-crop', '#move-up', '#move-down', '#remove-crop'].map((s) => {
+          // Undo too, where its line is shown: not while the keyboard is up.
+          buttons: [
+            '#add-crop',
+            '#duplicate-crop',
+            '#move-up',
+            '#move-down',
+            '#remove-crop',
+            ...(document.getElementById('undo-list').offsetParent ? ['#undo-list'] : []),
+          ].map((s) => {
             const element = document.querySelector(s);
             const at = box(element);
             const hit = document.elementFromPoint((at.left + at.right) / 2, (at.top + at.bottom) / 2);
@@ -166,6 +174,7 @@ inEveryEngine(({ engine, b, it, listView }) => {
       [],
       `${when}: ${JSON.stringify({ view: shown.view, bar: shown.bar, field: shown.field })}`,
     );
+    return shown.buttons.map((button) => button.s);
   }
 
   it('the crop list on a phone: the cost bar and the row buttons in view above the field being typed in, the keyboard up or not', async (t) => {
@@ -210,7 +219,13 @@ inEveryEngine(({ engine, b, it, listView }) => {
       try {
         // Crops 1, 20 and 40 reached by the keyboard, as a person goes down
         // the list: each field must come out from under the bar.
-        await barInReach('Size of crop 1', `${size}, crop 1`);
+        const reached = await barInReach('Size of crop 1', `${size}, crop 1`);
+        // The file opened is a change: its Undo, in the bar, on a phone
+        // held upright with no keyboard (a viewport taller than the compact
+        // bar's).
+        if (height / zoom > COMPACT_HEIGHT) {
+          assert.ok(reached.includes('#undo-list'), `${size}: Undo is in the bar, in reach`);
+        }
         for (const [from, to] of [
           [1, 20],
           [20, 40],
