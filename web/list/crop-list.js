@@ -307,7 +307,7 @@ export class CropList {
     const view = { list, current: this.#current, loading: this.#loading, typing: this.#listPhase !== 'reading' };
     this.#form.showRain(view, { outside });
     this.#rows.render(this.#nextRow.rowsView(list, this.#current, this.#worths), { outside });
-    this.#form.showButtons(view);
+    this.#form.showButtons({ ...view, long: this.#rows.overflows });
   }
 
   // Something changed: shown, kept, and the cost asked for again.

@@ -26,6 +26,8 @@ export class ListForm {
   #rain;
   #count;
   #buttons;
+  // Go to crop, shown for a list longer than its box.
+  #goTo;
   // What the rain fields last showed (showRain's view), shown again as one
   // is left.
   #shown = null;
@@ -78,7 +80,8 @@ export class ListForm {
     b.remove.addEventListener('click', () => handlers.onRemove());
     b.clear.addEventListener('click', () => handlers.onClear());
     const goField = get('go-to-crop');
-    get('go-form').addEventListener('submit', (event) => {
+    this.#goTo = get('go-form');
+    this.#goTo.addEventListener('submit', (event) => {
       event.preventDefault();
       handlers.onGoTo(goField.value);
     });
@@ -113,7 +116,10 @@ export class ListForm {
   }
 
   // The crop count, and the buttons for the crop they act on (`current`).
-  showButtons({ list, current, loading }) {
+  // `long`: the list is longer than its box shows at once, so Go to crop
+  // is of use.
+  showButtons({ list, current, loading, long }) {
+    this.#goTo.hidden = !long;
     // The crop count the program is given: the rows' number.
     this.#count.textContent = loading
       ? 'Reading the kept list…'

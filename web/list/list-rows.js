@@ -107,6 +107,11 @@ export class ListRows {
     this.render();
   }
 
+  // Whether the rows are more than the box shows at once.
+  get overflows() {
+    return this.count * ROW_HEIGHT > this.box.clientHeight;
+  }
+
   // The element of row i, if it is in the page.
   findRow(i) {
     return this.shown.get(i) ?? null;

@@ -18,27 +18,11 @@ inEveryEngine(({ engine, b, it, listView }) => {
     await b.viewport(360, 740);
     const overflow = await b.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(overflow <= 0, `the page is ${overflow} px wider than the screen`);
-    for (const control of [
-      '#to-list',
-      '#to-console',
-      '#pre',
-      '#prepre',
-      '#go-to-crop',
-      '#go-crop',
-      listView.row(0, 'size'),
-      listView.row(0, 'choice[data-kind="a"]'),
-      listView.row(0, 'choice[data-kind="b"]'),
-      listView.row(0, 'kind'),
-      '#add-crop',
-      '#duplicate-crop',
-      '#move-up',
-      '#move-down',
-      '#remove-crop',
-      '#download-input',
-      '#share-list',
-      'label[for=open-list]',
-      '#clear-list',
-    ]) {
+    // One crop: Go to crop is of no use, and not shown.
+    assert.equal(await listView.isOffered('#go-to-crop'), false, 'Go to crop beside a list of one crop');
+    // Within the width, reached by a tap at its middle, 48 px each way; a
+    // field's text at 16 px, a number's field with a number pad.
+    const reachable = async (control) => {
       const box = await b.evaluate((s) => {
         const element = document.querySelector(s);
         element.scrollIntoView({ block: 'center' });
@@ -67,6 +51,36 @@ inEveryEngine(({ engine, b, it, listView }) => {
       if (/pre|size|go-to/.test(control)) {
         assert.ok(['numeric', 'decimal'].includes(box.mode), `${control} asks for a number pad`);
       }
+    };
+    for (const control of [
+      '#to-list',
+      '#to-console',
+      '#pre',
+      '#prepre',
+      listView.row(0, 'size'),
+      listView.row(0, 'choice[data-kind="a"]'),
+      listView.row(0, 'choice[data-kind="b"]'),
+      listView.row(0, 'kind'),
+      '#add-crop',
+      '#duplicate-crop',
+      '#move-up',
+      '#move-down',
+      '#remove-crop',
+      '#download-input',
+      '#share-list',
+      'label[for=open-list]',
+      '#clear-list',
+    ]) {
+      await reachable(control);
+    }
+    // A list longer than its box: Go to crop, within reach too.
+    await listView.focusField(listView.row(0, 'size'));
+    for (let n = 0; n < 8; ++n) {
+      await b.click('#duplicate-crop');
+    }
+    await listView.waitForCount(9);
+    for (const control of ['#go-to-crop', '#go-crop']) {
+      await reachable(control);
     }
     // Every field of both views at 16 px or more, the console's answer line
     // (whose screen's text is smaller at this width) and the file inputs too.
