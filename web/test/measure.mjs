@@ -8,8 +8,8 @@
 // written), at 1,000 crops and at a million, a million-crop file's
 // opening, the memory it takes, and the page's thread meanwhile. The
 // touches (taps and keys) a person makes to enter the same forty crops in
-// each view, and to mend them (a size, a Remove, a Move, Undo, Share),
-// driven through the page. Then Lighthouse's performance score.
+// each view, and for a task set (ten crops entered, one corrected, one
+// removed, one moved, two Undos, a share), driven through the page. Then Lighthouse's performance score.
 //
 //   CROPCOST_ENGINES, CROPCOST_PAGE, CROPCOST_GENERATE  as for the test
 //   CROPCOST_MEASURE          what to measure: console, list, entry, or some of
@@ -29,7 +29,7 @@ import { fileURLToPath } from 'node:url';
 
 import { engines, launch, memorySizes } from './browsers.mjs';
 import { consolePage } from './console-page.mjs';
-import { listPage, PLAIN_COST } from './list-page.mjs';
+import { costOf, listPage, PLAIN_COST } from './list-page.mjs';
 import { seeded } from './random.mjs';
 import { serve } from './server.mjs';
 import { generate, pageDir, pause } from './settings.mjs';
@@ -254,41 +254,42 @@ function touching(b) {
 }
 const touches = ({ taps, keys }) => `${taps + keys} (${taps} tap${taps === 1 ? '' : 's'}, ${keys} keys)`;
 
-// The same list entered in the console (a tap on its answer field, then the
-// count and rain line and a "size kind" line for each crop, each with
-// Enter) and in the crop list (the rain fields, Add, then each crop's size
-// and its kind: a tap on apple or banana, which goes on to the next crop;
-// another kind by Next, its letter and Next; the last crop's kind, where it
-// is the one above's, as it starts).
-async function measureEntry(b, { consoleView, listView, views }, engine) {
-  const list = paperList();
+// A list entered in the console, counted by `counting` (touching()): a tap
+// on its answer field, then the count and rain line and a "size kind" line
+// for each crop, each with Enter. `again`: the list entered once more, in
+// a new run, whose tap on New run counts too. The run's cost.
+async function enterInConsole(b, { consoleView, views }, counting, list, again = false) {
   await consoleView.toConsole();
-  await consoleView.newRun();
-  const inConsole = touching(b);
-  const consoleTouched = views(inConsole.browser).consoleView;
-  await inConsole.browser.click('#line');
+  const touched = views(counting.browser).consoleView;
+  await (again ? touched : consoleView).newRun();
+  await counting.browser.click('#line');
   for (const line of [
     `${list.crops.length} ${list.pre} ${list.prepre}`,
     ...list.crops.map(([size, kind]) => `${size} ${kind}`),
   ]) {
-    await consoleTouched.answer(line);
+    await touched.answer(line);
   }
   await consoleView.waitForFinish();
-  const consoleCost = /cost=-?\d+/.exec(await consoleView.screen())?.[0] ?? null;
+  return /cost=-?\d+/.exec(await consoleView.screen())?.[0] ?? null;
+}
 
+// A list entered in a cleared crop list (cleared uncounted), counted by
+// `counting`: the rain fields, Add, then each crop's size and its kind: a
+// tap on apple or banana, which goes on to the next crop; another kind by
+// Next, its letter and Next; the last crop's kind, where it is the one
+// above's, as it starts. The list's cost.
+async function enterInList(b, { listView, views }, counting, list) {
   await listView.toList();
-  // A list left by an earlier run is cleared first, uncounted.
   await listView.clear();
-  const inList = touching(b);
-  const listTouched = views(inList.browser).listView;
+  const touched = views(counting.browser).listView;
   const { row } = listView;
-  const { type, press } = inList.browser;
-  await listTouched.focusField('#pre');
+  const { type, press } = counting.browser;
+  await touched.focusField('#pre');
   await type(list.pre);
-  await listTouched.focusField('#prepre');
+  await touched.focusField('#prepre');
   await type(list.prepre);
   await listView.waitForStill();
-  await inList.browser.click('#add-crop');
+  await counting.browser.click('#add-crop');
   let keyboardFrom = 'Add a crop';
   for (const [i, [size, kind]] of list.crops.entries()) {
     await listView.keyboardIn(row(i, 'size'), keyboardFrom);
@@ -301,7 +302,7 @@ async function measureEntry(b, { consoleView, listView, views }, engine) {
       // The crop's row out from under the cost bar, as a person sees the
       // button before tapping it.
       await listView.reach(i);
-      await inList.browser.click(row(i, `choice[data-kind="${kind}"]`));
+      await counting.browser.click(row(i, `choice[data-kind="${kind}"]`));
       keyboardFrom = `the tap on crop ${i + 1}'s ${kind === 'a' ? 'apple' : 'banana'}`;
     } else {
       await press('Enter');
@@ -314,37 +315,66 @@ async function measureEntry(b, { consoleView, listView, views }, engine) {
     }
   }
   await listView.waitForCostLine(PLAIN_COST, 30_000);
-  const listCost = await listView.cost();
+  return listView.cost();
+}
+
+// Forty crops entered in each view; then the task set of a season's list:
+// ten crops entered, crop 4 corrected, crop 7 removed, crop 2 moved down,
+// two Undos, and a share. The console keeps no list: each change there is
+// the list, as it then is, entered again in a new run, and the share a
+// Save of the transcript.
+async function measureEntry(b, views, engine) {
+  const { listView } = views;
   const total = ({ taps, keys }) => taps + keys;
+  const list = paperList();
+  const inConsole = touching(b);
+  const consoleCost = await enterInConsole(b, views, inConsole, list);
+  const inList = touching(b);
+  const listCost = await enterInList(b, views, inList, list);
   console.log(
     `${engine}: ${list.crops.length} crops entered by touch: the console ${touches(inConsole.counted)}, ` +
       `the crop list ${touches(inList.counted)}: the list takes ${(total(inList.counted) / total(inConsole.counted)).toFixed(2)}× ` +
       `the console's; costs ${consoleCost} and ${listCost}${consoleCost === listCost ? '' : ' (NOT THE SAME LIST)'}`,
   );
 
-  // Then the person mends the list: crop 17's size, crop 30 removed, crop
-  // 5 moved up, the move undone, and the list shared. The console keeps no
-  // list: each of the four changes is the whole list entered again, and
-  // the share a Save of the transcript.
-  const mending = touching(b);
-  const mend = views(mending.browser).listView;
-  await mending.browser.click('#go-to-crop');
-  await mending.browser.type('17');
-  await mending.browser.press('Enter');
-  await listView.keyboardIn(row(16, 'size'), 'Go to crop 17');
-  await mending.browser.type('45');
-  await mend.chooseCrop(29);
+  const ten = { ...list, crops: list.crops.slice(0, 10) };
+  const corrected = { ...ten, crops: ten.crops.map((crop, i) => (i === 3 ? [45, crop[1]] : crop)) };
+  const removed = { ...corrected, crops: corrected.crops.filter((_, i) => i !== 6) };
+  const moved = {
+    ...removed,
+    crops: [removed.crops[0], removed.crops[2], removed.crops[1], ...removed.crops.slice(3)],
+  };
+  // The console: the ten, then each list after a change, Undo twice being
+  // the moved list's two before it again.
+  const consoleTasks = touching(b);
+  for (const [i, each] of [ten, corrected, removed, moved, removed, corrected].entries()) {
+    await enterInConsole(b, views, consoleTasks, each, i > 0);
+  }
+  await consoleTasks.browser.click('#save');
+  await views.consoleView.waitForStatusText(/^(Saved|The transcript could not)/, 60_000);
+  // The crop list: the ten, then each change by its own taps and keys.
+  const listTasks = touching(b);
+  await enterInList(b, views, listTasks, ten);
+  const task = views.views(listTasks.browser).listView;
+  await listTasks.browser.click('#go-to-crop');
+  await listTasks.browser.type('4');
+  await listTasks.browser.press('Enter');
+  await listView.keyboardIn(listView.row(3, 'size'), 'Go to crop 4');
+  await listTasks.browser.type('45');
+  await task.chooseCrop(6);
   await listView.waitForStill();
-  await mending.browser.click('#remove-crop');
-  await mend.chooseCrop(4);
-  await mending.browser.click('#move-up');
-  await mending.browser.click('#undo-list');
-  await mending.browser.click('#share-list');
+  await listTasks.browser.click('#remove-crop');
+  await task.chooseCrop(1);
+  await listTasks.browser.click('#move-down');
+  await listTasks.browser.click('#undo-list');
+  await listTasks.browser.click('#undo-list');
+  await listView.waitForCost(costOf(corrected));
+  await listTasks.browser.click('#share-list');
   await listView.waitForSaid(/^(Shared|This browser|The list)/);
-  const consoleMending = { taps: 4 * inConsole.counted.taps + 1, keys: 4 * inConsole.counted.keys };
   console.log(
-    `${engine}: the list mended (a size, a Remove, a Move, its Undo, a Share): the crop list ` +
-      `${touches(mending.counted)}; the console ${touches(consoleMending)}, the list entered again for each change`,
+    `${engine}: the task set (ten crops entered, crop 4 corrected, crop 7 removed, crop 2 moved down, ` +
+      `two Undos, a share): the console ${touches(consoleTasks.counted)}, each change the list entered again; ` +
+      `the crop list ${touches(listTasks.counted)}`,
   );
   await listView.clear();
 }
