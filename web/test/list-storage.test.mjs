@@ -453,6 +453,29 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     }
   };
 
+  it('the crop list: three Removes, three Undos, a Redo, a reload and an Undo give back the list', async () => {
+    const s = await fresh();
+    await listView.catchDownloads();
+    const list = { pre: '1', prepre: '2', crops: [1, 2, 3, 4, 5].map((n) => [n, 'ab'[n % 2]]) };
+    await listView.typeToCost(list);
+    // Crop 2 removed three times over: crops 2, 3 and 4 go.
+    await listView.focusField(listView.row(1, 'size'));
+    for (let n = 0; n < 3; ++n) {
+      await b.click('#remove-crop');
+    }
+    await listView.showsList({ ...list, crops: [list.crops[0], list.crops[4]] }, 'after three Removes');
+    for (let n = 0; n < 3; ++n) {
+      await listView.undo();
+    }
+    await listView.showsList(list, 'after three Undos');
+    await listView.redo();
+    const redone = { ...list, crops: list.crops.filter((_, i) => i !== 1) };
+    await listView.showsList(redone, 'after a Redo');
+    await listView.reloadedShows(s.origin, redone, 'reloaded after the Redo');
+    await listView.undo();
+    await listView.showsList(list, 'after the reload and an Undo');
+  });
+
   it("the crop list: a tab's Undo takes back another tab's change, and both tabs show the same history", async () => {
     const list = smallList();
     await inTwoTabs(list, {}, async () => {
