@@ -114,6 +114,7 @@ export class EditedList {
   // ['size', i, text]) or a row button's (['remove', i], ['swap', i, j]).
   // One that does not fit this list (a journal from another release, or
   // damaged) is passed over: false.
+  /** @param {any[]} edit */
   apply([what, ...args]) {
     const crop = (i, end = this.count) => Number.isInteger(i) && i >= 0 && i < end;
     const text = (t) => typeof t === 'string';
@@ -152,6 +153,7 @@ export class EditedList {
   // The edits that take `edit` back, made on the list as it is before it.
   // A crop's fields come back as they were, values and texts alike (put,
   // insert): a kind no letter can retype, from a file, too.
+  /** @param {any[]} edit */
   inverseOf([what, at, to]) {
     if (what === 'pre' || what === 'prepre') {
       return [[what, this[what]]];
