@@ -298,7 +298,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await listView.showsList(list, 'after values typed over');
   });
 
-  it("the crop list's cost is said once it settles, not at every key", async () => {
+  it("the crop list's cost is said once it settles, not at every key, and never leaves the line once shown", async () => {
     await listView.toList();
     await listView.clear();
     // What the announcing region says, with how long the cost line had
@@ -307,8 +307,11 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
       const shown = document.getElementById('list-cost');
       let changed = performance.now();
       window.said = [];
+      // And every text the cost line takes, as the crops are typed.
+      window.lines = [];
       new MutationObserver(() => {
         changed = performance.now();
+        window.lines.push(shown.textContent);
       }).observe(shown, { childList: true, characterData: true, subtree: true, attributes: true });
       new MutationObserver(() =>
         window.said.push({
@@ -355,6 +358,16 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     assert.ok(
       said.every(({ text }, k) => k === 0 || text !== said[k - 1].text),
       `nothing said twice running: ${told}`,
+    );
+    // Once a cost is shown, some cost stays in the line at every key of
+    // the five crops, said to be the cost so far while a field is filled.
+    const lines = await b.evaluate(() => window.lines);
+    const first = lines.findIndex((line) => /cost=-?\d+/.test(line));
+    assert.ok(first >= 0, 'a cost was shown');
+    assert.deepEqual(
+      lines.slice(first).filter((line) => !/cost=-?\d+/.test(line)),
+      [],
+      'the cost line without a cost once one was shown',
     );
     await b.click('#clear-list');
   });

@@ -9,6 +9,8 @@ interface Window {
   shares: object[];
   // The cost's spoken words as they changed, with what the bar showed.
   said: { text: string; shown: string; stood: number; busy: boolean }[];
+  // Every text the cost line took, in order.
+  lines: string[];
   // The cost shown at each change, with the field typed in.
   costStates: { text: string; pre?: string; size?: string }[];
   stopWatching: () => void;
