@@ -324,7 +324,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
     );
     await listView.waitForCost(costOf(small), 60_000);
     assert.equal(await listView.count(), '2 crops');
-    await b.click('#clear-list');
+    await listView.clear();
   });
 
   it('the crop list: a file, Undo and Clear show in every field, the one holding the keyboard too', async () => {
@@ -373,7 +373,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, consoleView, listView }) => {
       },
       'after Undo',
     );
-    await b.click('#clear-list');
+    await listView.clear();
     await listView.waitForCostLine('the rain value pre');
     assert.deepEqual(
       await listView.shownList(),
@@ -678,7 +678,7 @@ Object.defineProperty(window, 'launchQueue', { configurable: true, value: { setC
       delete navigator.share;
       delete navigator.canShare;
     });
-    await b.click('#clear-list');
+    await listView.clear();
   });
 
   it('the crop list says what it did: one crop, the first of two files dropped, a list it cannot keep', async () => {

@@ -266,6 +266,6 @@ inEveryEngine(({ engine, b, it, listView }) => {
       await b.screenshot(join(shots, `list-bar-${width}x${height}x${zoom}-${engine}.png`));
     }
     await b.viewport(900, 700);
-    await b.click('#clear-list');
+    await listView.clear();
   });
 });

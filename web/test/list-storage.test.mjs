@@ -84,7 +84,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     list.crops[1] = [9, 'b'];
     await listView.showsList(list, 'after a reload just after a size typed');
     // Cleared, reloaded: Undo is offered and brings the list back.
-    await b.click('#clear-list');
+    await listView.clear();
     await listView.waitForCostLine('the rain value pre');
     await listView.waitForKept('  0', 'the cleared list');
     await listView.reloadToList(s.origin);
@@ -99,7 +99,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await listView.catchDownloads();
     const list = smallList();
     await listView.typeToCost(list);
-    await b.click('#clear-list');
+    await listView.clear();
     await listView.waitForKept('  0', 'the cleared list');
     // From here, the first write to the storage is the last to go through,
     // as where the page is closed while it writes.
@@ -135,7 +135,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await listView.catchDownloads();
     const list = smallList();
     await listView.typeToCost(list);
-    await b.click('#clear-list');
+    await listView.clear();
     await listView.waitForKept('  0', 'the cleared list');
     await listView.reloadToList(s.origin);
     await listView.waitForUndoOffered();
@@ -169,7 +169,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     });
     const list = smallList();
     await listView.typeToCost(list);
-    await b.click('#clear-list');
+    await listView.clear();
     // The cleared list written, its lock not yet let go: a key then.
     await listView.waitForKept('  0', 'the cleared list', 20);
     await listView.retype('#pre', '7');
@@ -427,7 +427,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await listView.redo();
     await listView.showsList({ ...edited, pre: list.pre }, 'after a reload and Redo');
     // A Clear, a reload, and its Undo, then the Remove's.
-    await b.click('#clear-list');
+    await listView.clear();
     await listView.waitForCount(0);
     await listView.waitForKept('  0', 'the cleared list');
     await listView.reloadToList(s.origin);
@@ -613,7 +613,7 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await listView.catchDownloads();
     await listView.showsList({ ...example, pre: '15' }, 'changed and reloaded');
     // Cleared, it stays cleared.
-    await b.click('#clear-list');
+    await listView.clear();
     await listView.waitForCostLine(exactly(PRE_EMPTY));
     await listView.waitForKept('  0', 'the cleared list');
     await listView.reloadToList(s.origin);

@@ -128,7 +128,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await listView.waitForCost(good);
 
     // Cleared, and back with Undo.
-    await b.click('#clear-list');
+    await listView.clear();
     await listView.waitForCostLine(exactly(PRE_EMPTY));
     await b.click('#undo-list');
     await listView.waitForCost(good);
@@ -159,7 +159,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await b.press('Tab');
     await b.waitFor(() => document.getElementById('pre').getAttribute('aria-invalid') === 'true');
     // A list replaced has no cost so far: Clear waits with none.
-    await b.click('#clear-list');
+    await listView.clear();
     await listView.waitForCostLine(exactly(PRE_EMPTY));
   });
 
@@ -254,7 +254,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await listView.keyboardIn(listView.row(0, 'size'), 'Next from the second rain value');
     // A cleared list typed by Next alone: with no crop yet, Next adds the first.
     await listView.waitForStill();
-    await b.click('#clear-list');
+    await listView.clear();
     await listView.waitForCount(NO_CROPS);
     await listView.focusField('#pre');
     await b.type('5');
@@ -369,7 +369,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
       [],
       'the cost line without a cost once one was shown',
     );
-    await b.click('#clear-list');
+    await listView.clear();
   });
 
   it('the crop list: Tab meets the crops in order, and Remove names, removes and can undo the crop the keyboard was on', async () => {
@@ -453,7 +453,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await listView.retype(listView.row(0, 'size'), '2');
     await b.waitFor(() => document.getElementById('redo-list').hidden);
     assert.deepEqual(await listView.history(), { said: "Typed in crop 1's size.", undo: true, redo: false });
-    await b.click('#clear-list');
+    await listView.clear();
   });
 
   // The page on a server of its own with the scroll bar's range made
@@ -548,7 +548,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await b.type('25');
     list.crops.splice(2, 0, [25, 'b']);
     await listView.showsList(list, 'after Add a crop after crop 2');
-    await b.click('#clear-list');
+    await listView.clear();
     await listView.waitForCount(0);
     assert.equal(await listView.text('#add-crop'), 'Add a crop', 'Add in a list with no crop chosen');
   });
@@ -866,7 +866,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     };
     const cleared = { pre: '', prepre: '', crops: [] };
     for (const [what, act, after] of /** @type {[string, () => Promise<void>, typeof list][]} */ ([
-      ['Clear', () => b.click('#clear-list'), cleared],
+      ['Clear', () => listView.clear(), cleared],
       ['Remove', () => onCrop('#remove-crop'), { ...list, crops: list.crops.slice(1) }],
       ['Duplicate', () => onCrop('#duplicate-crop'), { ...list, crops: [list.crops[0], ...list.crops] }],
       // The console's offer for the file goes with the Clear, and does not
@@ -876,7 +876,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
         async () => {
           await listView.openFile(refused);
           await listView.waitForSaid('refused.txt is not');
-          await b.click('#clear-list');
+          await listView.clear();
         },
         cleared,
       ],
