@@ -205,12 +205,6 @@ export class EditedList {
     return i;
   }
 
-  // A list of its own with the same crops, fields and texts, for Undo.
-  copy() {
-    const kept = this.forStore();
-    return new EditedList({ ...kept, sizes: kept.sizes.slice(), kinds: kept.kinds.slice() });
-  }
-
   setSize(i, text) {
     const read = readSize(text);
     if (read.why) {

@@ -195,7 +195,7 @@ export class ListHistory {
   }
 
   // The change to take back, moved to those undone; null where there is none.
-  takeUndo() {
+  #takeUndo() {
     const step = this.#done.pop() ?? null;
     if (step) {
       step.typing = null;
@@ -204,7 +204,7 @@ export class ListHistory {
     return step;
   }
 
-  takeRedo() {
+  #takeRedo() {
     const step = this.#undone.pop() ?? null;
     if (step) {
       this.#done.push(step);
@@ -216,7 +216,7 @@ export class ListHistory {
   // where there was none, or its list could not be read (`lost`, and the
   // history is gone).
   async travel(back, kept) {
-    const step = back ? this.takeUndo() : this.takeRedo();
+    const step = back ? this.#takeUndo() : this.#takeRedo();
     this.lost = false;
     if (step?.stored && !step.list) {
       const list = await kept.readUndo();

@@ -58,11 +58,6 @@ export class ListNotice {
     });
   }
 
-  // The file the list could not read, while it is offered to the console.
-  get refused() {
-    return this.#refused;
-  }
-
   say(message) {
     this.#message = message;
     this.#status.textContent = [message, this.#storageWarning].filter(Boolean).join(' ');
@@ -95,7 +90,8 @@ export class ListNotice {
   // to do. A button that goes while it holds the keyboard leaves it on the
   // other, or gives it back (false).
   showHistory(said, { canUndo, canRedo }) {
-    const holding = [this.#undoButton, this.#redoButton].find((button) => button === document.activeElement);
+    const focused = this.#undoButton.ownerDocument.activeElement;
+    const holding = [this.#undoButton, this.#redoButton].find((button) => button === focused);
     this.#historySaid.textContent = said;
     this.#undoButton.hidden = !canUndo;
     this.#redoButton.hidden = !canRedo;

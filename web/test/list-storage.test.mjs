@@ -428,7 +428,6 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await listView.showsList({ ...edited, pre: list.pre }, 'after a reload and Redo');
     // A Clear, a reload, and its Undo, then the Remove's.
     await listView.clear();
-    await listView.waitForCount(0);
     await listView.waitForKept('  0', 'the cleared list');
     await listView.reloadToList(s.origin);
     await listView.undo();

@@ -253,9 +253,7 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await b.press('Enter');
     await listView.keyboardIn(listView.row(0, 'size'), 'Next from the second rain value');
     // A cleared list typed by Next alone: with no crop yet, Next adds the first.
-    await listView.waitForStill();
     await listView.clear();
-    await listView.waitForCount(NO_CROPS);
     await listView.focusField('#pre');
     await b.type('5');
     await b.press('Enter');
@@ -549,7 +547,6 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     list.crops.splice(2, 0, [25, 'b']);
     await listView.showsList(list, 'after Add a crop after crop 2');
     await listView.clear();
-    await listView.waitForCount(0);
     assert.equal(await listView.text('#add-crop'), 'Add a crop', 'Add in a list with no crop chosen');
   });
 
