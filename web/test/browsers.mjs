@@ -388,13 +388,16 @@ async function launchWebKit(downloads) {
         await run(aimAt, [element]);
         await element.click();
         const landed = await run(() => window.cropcostPress ?? null, []);
-        if (landed === null || landed.on) {
+        if (landed === null || (landed.on && (landed.clicked || landed.released === undefined))) {
           return;
         }
+        const missed = landed.on
+          ? `was let go on ${landed.released} (the element moved from ${landed.top} to ${landed.topReleased} px), no click`
+          : `landed on ${landed.target}`;
         if (tries === 2) {
-          throw new Error(`a click on ${selector}, made twice, landed on ${landed.target}`);
+          throw new Error(`a click on ${selector}, made twice, ${missed}`);
         }
-        console.log(`webkit: a click on ${selector} landed on ${landed.target}: clicked again`);
+        console.log(`webkit: a click on ${selector} ${missed}: clicked again`);
       }
     },
     async setFile(selector, path) {
@@ -514,17 +517,38 @@ async function aimAt(element) {
     }
     was = now;
   }
+  // Where the press goes down, where it is let go and whether a click
+  // comes of it: a page that moves the element in between (as the focus
+  // leaving a field changes what is above it) takes no click.
+  const name = (/** @type {Element} */ target) => target.getAttribute?.('aria-label') || target.id || target.tagName;
+  const watching = /** @type {const} */ (['pointerdown', 'pointerup', 'click']);
+  for (const type of watching) {
+    removeEventListener(type, window.cropcostWatch, true);
+  }
   window.cropcostPress = null;
-  removeEventListener('pointerdown', window.cropcostWatch, true);
   window.cropcostWatch = (event) => {
     const target = /** @type {Element} */ (event.target);
-    window.cropcostPress = {
-      on: element.contains(target),
-      target: target.getAttribute?.('aria-label') || target.id || target.tagName,
-    };
-    removeEventListener('pointerdown', window.cropcostWatch, true);
+    const top = Math.round(element.getBoundingClientRect().top);
+    if (event.type === 'pointerdown') {
+      window.cropcostPress = {
+        on: element.contains(target),
+        target: name(target),
+        top,
+        // A disabled button is pressed as any other, and takes no click.
+        clicked: element.matches(':disabled'),
+      };
+    } else if (window.cropcostPress && event.type === 'pointerup') {
+      Object.assign(window.cropcostPress, { released: name(target), topReleased: top });
+    } else if (window.cropcostPress && event.type === 'click') {
+      window.cropcostPress.clicked ||= element.contains(target);
+      for (const type of watching) {
+        removeEventListener(type, window.cropcostWatch, true);
+      }
+    }
   };
-  addEventListener('pointerdown', window.cropcostWatch, true);
+  for (const type of watching) {
+    addEventListener(type, window.cropcostWatch, true);
+  }
 }
 
 // A process and all its descendants, from /proc.

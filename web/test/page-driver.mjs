@@ -257,9 +257,11 @@ export function inEveryEngine(defineCases) {
               b
                 .evaluate(() => {
                   const shown = document.getElementById('screen')?.textContent ?? '';
+                  const text = (/** @type {string} */ id) => JSON.stringify(document.getElementById(id)?.textContent);
                   return (
                     `at ${location.href}, status "${document.getElementById('status')?.textContent}", focus on ${document.activeElement?.id || document.activeElement?.tagName}, ` +
-                    `screen of ${shown.length} characters: ${JSON.stringify(shown.slice(0, 120))} … ${JSON.stringify(shown.slice(-120))}`
+                    `screen of ${shown.length} characters: ${JSON.stringify(shown.slice(0, 120))} … ${JSON.stringify(shown.slice(-120))}; ` +
+                    `the list: ${text('crops-count')}, ${text('list-cost')}, status ${text('list-status')}`
                   );
                 })
                 .catch((why) => `(the page could not be read: ${why.message})`),

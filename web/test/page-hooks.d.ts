@@ -35,9 +35,17 @@ interface Window {
   // storage's lock held until letWrite().
   missingOtherTabs: boolean;
   letWrite: (value?: unknown) => void;
-  // Where the press of the WebKit driver's click landed, and its watcher.
-  cropcostPress: { on: boolean; target: string } | null;
-  cropcostWatch: (event: PointerEvent) => void;
+  // Where the press of the WebKit driver's click went down and was let
+  // go (the element's top then), whether it clicked, and its watcher.
+  cropcostPress: {
+    on: boolean;
+    target: string;
+    top: number;
+    clicked: boolean;
+    released?: string;
+    topReleased?: number;
+  } | null;
+  cropcostWatch: (event: Event) => void;
   // Where stillWithBox last saw the element it waits on.
   cropcostPlace: string | null;
   // Set by an inline script, which the security policy must not run.
