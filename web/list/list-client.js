@@ -68,8 +68,8 @@ export class ListClient {
 
   // The program's cost of `list` (EditedList.values()), with why where the
   // explanation module is in. The list's arrays go to the worker.
-  cost(list) {
-    return this.#ask({ type: MESSAGE.COST, list }, [list.sizes.buffer, list.kinds.buffer]);
+  cost(list, drawn) {
+    return this.#ask({ type: MESSAGE.COST, list, drawn }, [list.sizes.buffer, list.kinds.buffer]);
   }
 
   // The list as the program's input file: {data}, a Blob.

@@ -6,7 +6,8 @@
 import { CostExplanation } from './cost-explanation.js';
 import { CostLine } from './cost-line.js';
 import { unlessStopped } from './list-client.js';
-import { CHART_NETS, TariffChart, chartNets } from './tariff-chart.js';
+import { CHART_NETS } from './chart-nets.js';
+import { TariffChart } from './tariff-chart.js';
 
 // Said under the chart while cost-explained.wasm is still loading.
 const EXPLANATION_COMING = 'coming';
@@ -171,13 +172,14 @@ export class ListCost {
   }
 
   // The program's cost of the list as it stands, and why, shown once it
-  // answers unless the list has changed since.
+  // answers unless the list has changed since; with the chart around its
+  // net amount, where that is not the chart drawn.
   #askCost() {
     const list = this.#list().values();
     const asked = ++this.#costsAsked;
     this.#requests
-      .cost(list)
-      .then(({ cost, failed, explained, unexplained }) => {
+      .cost(list, this.#chartAsked)
+      .then(({ cost, failed, explained, unexplained, chart }) => {
         if (failed) {
           this.#line.show({ kind: 'failed', why: failed });
           this.#chart.mark(null);
@@ -189,12 +191,12 @@ export class ListCost {
         }
         this.#line.show({ kind: 'cost', cost, explained });
         this.#explanation.show(this.#explanationOf(explained, this.#noExplainer ?? unexplained));
-        this.#chart.mark(cost, explained);
-        // The chart around this list's net amount, if it is not drawn there.
-        const nets = chartNets(Number(explained?.netHeld));
-        if (explained && nets.join() !== this.#chartAsked?.join()) {
-          this.askTariff(nets);
+        if (chart) {
+          // A tariff asked before this is no longer the chart to draw.
+          this.#chartAsked = chart.nets;
+          this.#chart.draw(chart.costs, chart.nets);
         }
+        this.#chart.mark(cost, explained);
       })
       .catch(unlessStopped);
   }

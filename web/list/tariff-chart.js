@@ -9,11 +9,10 @@
 // points is chosen here: at its ends and where the four bands meet, as the
 // tariff is a straight line within each band, and, past a break, at even
 // steps, where the cost may reach the int32 limits and stay there.
+import { CHART_NETS } from './chart-nets.js';
 import { bandCaption, noBandCaption } from './tariff-bands.js';
 
-export const CHART_NETS = [-5, 5, 15, 20, 30];
 const EDGES = CHART_NETS.slice(1, -1);
-const STEPS = 8;
 const SVG = 'http://www.w3.org/2000/svg';
 const WIDTH = 320;
 const HEIGHT = 210;
@@ -42,29 +41,6 @@ const makeElement = (name, attributes, text) => {
   }
   return made;
 };
-
-// A round number at least as far from 0 as `value`, of the same sign: 1,
-// 2, 2.5 or 5 times a power of ten.
-function roundAway(value) {
-  const size = Math.abs(value);
-  const power = 10 ** Math.floor(Math.log10(size));
-  const step = [1, 2, 2.5, 5, 10].find((m) => m * power >= size) * power;
-  return Math.sign(value) * step;
-}
-
-// The net amounts a chart around `net` is drawn at: the four bands from -5
-// to 30, and, for a net amount beyond them, even steps from their end on
-// that side to a round number at least a quarter again as far out. A net
-// amount that is no number, or infinite, is on no chart: the bands are
-// drawn alone.
-export function chartNets(net) {
-  if (!Number.isFinite(net) || (net >= CHART_NETS[0] && net <= CHART_NETS.at(-1))) {
-    return CHART_NETS;
-  }
-  const [from, to] = net > 0 ? [CHART_NETS.at(-1), roundAway(net * 1.25)] : [CHART_NETS[0], roundAway(net * 1.25)];
-  const steps = Array.from({ length: STEPS }, (_, i) => from + ((to - from) * (i + 1)) / STEPS);
-  return net > 0 ? [...CHART_NETS, ...steps] : [...steps.reverse(), ...CHART_NETS];
-}
 
 // A straight scale from [d0, d1] onto [r0, r1].
 const scale = (d0, d1, r0, r1) => (v) => (d1 === d0 ? (r0 + r1) / 2 : r0 + ((v - d0) / (d1 - d0)) * (r1 - r0));

@@ -24,6 +24,7 @@
 // chart.
 //
 // The messages each way are named in protocol.js.
+import { chartNets, sameNets } from '../list/chart-nets.js';
 import { costExplainer } from './cost-explained.js';
 import { LIST_LIMIT, inputChunks, listReader, readList } from './list-input.js';
 import { MESSAGE } from './protocol.js';
@@ -220,7 +221,10 @@ function listCost(list) {
 
 // The list's cost, and why: the explanation is given only for the cost the
 // program printed. One that comes to another cost is a fault, said as such.
-function explainedCost(list) {
+// With them, the chart around the list's net amount where a chart
+// `drawn` is given at other net amounts: drawn with the cost, it grows or shrinks
+// as the cost comes, not a moment later under the person's tap.
+function explainedCost(list, drawn) {
   const costed = listCost(list);
   if (costed.failed || !explainer) {
     return explainer ? costed : { ...costed, unexplained: 'the explanation module is not loaded' };
@@ -239,7 +243,27 @@ function explainedCost(list) {
         `the explanation module works it out as cost=${explained.cost}, ` + `not the program's cost=${costed.cost}`,
     };
   }
-  return { ...costed, explained };
+  const nets = chartNets(Number(explained.netHeld));
+  return {
+    ...costed,
+    explained,
+    ...(!drawn || sameNets(nets, drawn) ? {} : { chart: { nets, costs: tariffCosts(nets) } }),
+  };
+}
+
+// The program's cost at each net amount: no crops, and both rain values
+// -net, so that the net amount is net.
+function tariffCosts(nets) {
+  return nets.map(
+    (net) =>
+      listCost({
+        pre: String(-net),
+        prepre: String(-net),
+        count: 0,
+        sizes: new Int32Array(0),
+        kinds: new Uint8Array(0),
+      }).cost,
+  );
 }
 
 function* fileChunks(file) {
@@ -254,7 +278,7 @@ function listWork(data) {
     self.postMessage({ type: data.type, request: data.request, answered: true, ...message }, transfer);
   switch (data.type) {
     case MESSAGE.COST:
-      answer(explainedCost(data.list));
+      answer(explainedCost(data.list, data.drawn));
       break;
     case MESSAGE.INPUT: {
       // Gathered into Blobs as it is made, as the transcript is.
@@ -288,19 +312,7 @@ function listWork(data) {
       break;
     }
     case MESSAGE.TARIFF:
-      // No crops, and both rain values -net: the net amount is net.
-      answer({
-        costs: data.nets.map(
-          (net) =>
-            listCost({
-              pre: String(-net),
-              prepre: String(-net),
-              count: 0,
-              sizes: new Int32Array(0),
-              kinds: new Uint8Array(0),
-            }).cost,
-        ),
-      });
+      answer({ costs: tariffCosts(data.nets) });
       break;
     default:
       break;

@@ -9,7 +9,7 @@
 // - for the console, {type: DIALOGUE, dialogue, file?}, then {type: RUN,
 //   dialogue, input?, ended} and {type: SAVE, dialogue};
 // - for the list, each numbered by its request: {type: COST, request,
-//   list}, {type: INPUT, request, list}, {type: READ, request, file},
+//   list, drawn} (drawn: the chart's net amounts), {type: INPUT, request, list}, {type: READ, request, file},
 //   {type: TARIFF, request, nets}.
 //
 // To the page:
@@ -19,7 +19,7 @@
 //   tail?, reset, elided}, {type: DONE, status, failed?}, and {type: SAVED,
 //   data, size, kept, lost} or {type: SAVED, failed};
 // - for the list, each tagged with its request and of its request's type:
-//   COST {cost, failed?, explained?, unexplained?}, INPUT {data}, READ
+//   COST {cost, failed?, explained?, unexplained?, chart?: {nets, costs}}, INPUT {data}, READ
 //   {list} or READ {problem, limit}, TARIFF {costs}.
 // Every answer to a piece of work is marked `answered`: DONE, SAVED and the
 // list's.

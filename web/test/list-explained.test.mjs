@@ -157,8 +157,8 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
     };
 
     await fresh();
-    // At every change of the view: an explanation or band shown as the
-    // current cost's is beside that cost, shown as worked out.
+    // At every change of the view: an explanation, band or chart shown as
+    // the current cost's is beside that cost, shown as worked out.
     const watchExplained = () =>
       b.evaluate(() => {
         window.explainedFaults = [];
@@ -173,6 +173,12 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
           const band = document.getElementById('cost-band').textContent;
           if (band && !/^cost=-?\d+$/.test(current)) {
             window.explainedFaults.push(`"${band}" beside "${cost.textContent}"`);
+          }
+          // The chart is drawn around the cost as it shows: grown a moment
+          // later, it would move what is below it under the person's tap.
+          const off = document.querySelector('#tariff-chart .marker text')?.textContent ?? '';
+          if (/^cost=/.test(current) && / the chart$/.test(off)) {
+            window.explainedFaults.push(`"${off}" beside "${cost.textContent}"`);
           }
         };
         new MutationObserver(check).observe(document.getElementById('list-view'), {
@@ -247,7 +253,7 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
     );
     assert.equal(big.band, 'band 4 of 4: net above 20');
 
-    assert.deepEqual(await b.evaluate(() => window.explainedFaults), [], "an old list's explanation shown as current");
+    assert.deepEqual(await b.evaluate(() => window.explainedFaults), [], "an old list's explanation or chart shown as current");
 
     // The chart around this net amount, its band shaded and the net marked
     // where it is; its labels readable at a phone's width, none on another.
