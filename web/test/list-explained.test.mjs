@@ -253,7 +253,11 @@ inEveryEngine(({ engine, b, it, fresh, listView }) => {
     );
     assert.equal(big.band, 'band 4 of 4: net above 20');
 
-    assert.deepEqual(await b.evaluate(() => window.explainedFaults), [], "an old list's explanation or chart shown as current");
+    assert.deepEqual(
+      await b.evaluate(() => window.explainedFaults),
+      [],
+      "an old list's explanation or chart shown as current",
+    );
 
     // The chart around this net amount, its band shaded and the net marked
     // where it is; its labels readable at a phone's width, none on another.
