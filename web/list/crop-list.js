@@ -132,6 +132,7 @@ export class CropList {
       // Next from its kind does; a tap on another crop's kind corrects
       // that one alone, and puts the keyboard in no field.
       onChosen: (i, entering) => (entering ? this.goToNext(i) : this.select(i)),
+      onOverflow: () => this.render(),
       onNextRowLeft: () => {
         this.#nextRow.close();
         this.render();

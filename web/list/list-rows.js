@@ -15,8 +15,10 @@ export class ListRows {
   // why each is no value (or null), the kind's name and what a kind that
   // may be a slip means (or null), and view.worth(i) as { plain, exact }
   // or null, the crop's worth; `events` the handlers for a
-  // row's fields and taps, each called with the row's index, and
-  // onNextRowLeft() once the keyboard leaves the row for the next crop.
+  // row's fields and taps, each called with the row's index,
+  // onNextRowLeft() once the keyboard leaves the row for the next crop, and
+  // onOverflow() once a box resized comes to hold the rows whole, or no
+  // longer.
   constructor(document, box, events) {
     this.document = document;
     this.box = box;
@@ -33,6 +35,8 @@ export class ListRows {
     // bar's, and the scroll it was last worked out at.
     this.offset = 0;
     this.lastScroll = undefined;
+    // Whether the rows were more than the box showed when last laid out.
+    this.long = false;
     // Rows made so far, which number their elements' ids.
     this.made = 0;
     // Whether the rows are being laid out: the keyboard taken from a row
@@ -47,7 +51,13 @@ export class ListRows {
       this.queued = true;
       requestAnimationFrame(() => {
         this.queued = false;
+        const long = this.long;
         this.render();
+        // The box resized (a phone turned) can come to hold the list whole,
+        // or no longer: what is offered for a long list follows.
+        if (this.long !== long) {
+          this.events.onOverflow();
+        }
       });
     }
   }
@@ -109,7 +119,7 @@ export class ListRows {
 
   // Whether the rows are more than the box shows at once.
   get overflows() {
-    return this.count * ROW_HEIGHT > this.box.clientHeight;
+    return this.long;
   }
 
   // The element of row i, if it is in the page.
@@ -136,6 +146,7 @@ export class ListRows {
   layOut(view, outside) {
     this.count = view.count;
     this.space.style.height = `${Math.min(this.count * ROW_HEIGHT, SPACE_LIMIT)}px`;
+    this.long = this.count * ROW_HEIGHT > this.box.clientHeight;
     const top = this.place();
     const first = Math.max(0, Math.floor(top / ROW_HEIGHT) - BEYOND);
     const last = Math.min(this.count, Math.ceil((top + this.box.clientHeight) / ROW_HEIGHT) + BEYOND);

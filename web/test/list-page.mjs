@@ -152,6 +152,18 @@ export function listPage(b, { engine, visit, text, save }) {
       const button = /** @type {HTMLElement | null} */ (document.querySelector(s));
       return Boolean(button && !button.closest('[hidden]'));
     }, selector);
+  // Until the control is offered, or until it is not.
+  const waitForOffered = (selector, offered, what) =>
+    b
+      .waitFor(
+        ({ s, o }) => {
+          const button = /** @type {HTMLElement | null} */ (document.querySelector(s));
+          return Boolean(button && !button.closest('[hidden]')) === o;
+        },
+        { s: selector, o: offered },
+        10_000,
+      )
+      .catch(() => assert.fail(`${what}: ${offered ? 'not offered' : 'still offered'}`));
   // The line over the bar that says the last change, and whether Undo and
   // Redo are there.
   const history = () =>
@@ -687,6 +699,7 @@ export function listPage(b, { engine, visit, text, save }) {
     chart,
     history,
     isOffered,
+    waitForOffered,
     waitForInView,
     undo,
     redo,

@@ -73,9 +73,20 @@ inEveryEngine(({ engine, b, it, listView }) => {
     ]) {
       await reachable(control);
     }
-    // A list longer than its box: Go to crop, within reach too.
+    // Three crops fit the box upright; turned, the box holds two, and Go
+    // to crop comes, to go once the phone is upright again.
     await listView.focusField(listView.row(0, 'size'));
-    for (let n = 0; n < 8; ++n) {
+    for (let n = 0; n < 2; ++n) {
+      await b.click('#duplicate-crop');
+    }
+    await listView.waitForCount(3);
+    assert.equal(await listView.isOffered('#go-to-crop'), false, 'Go to crop beside three crops, upright');
+    await b.viewport(740, 360);
+    await listView.waitForOffered('#go-to-crop', true, 'Go to crop once the phone is turned');
+    await b.viewport(360, 740);
+    await listView.waitForOffered('#go-to-crop', false, 'Go to crop once the phone is upright again');
+    // A list longer than its box: Go to crop, within reach too.
+    for (let n = 0; n < 6; ++n) {
       await b.click('#duplicate-crop');
     }
     await listView.waitForCount(9);
