@@ -381,19 +381,35 @@ async function launchWebKit(downloads) {
     // So an element in view is not scrolled, as a person taps what they
     // see; one out of view or at its edge (where the window's own parts
     // cover it) is brought to the middle. A press that lands on another
-    // element is said and made again, once; twice is a failure, by name.
+    // element, or is let go on another, is said and made again, once; so is
+    // one WebKit refuses (the element not in view as it presses), and one
+    // whose element, reused in the list's rows, is another crop's once in
+    // view. Twice is a failure, by name.
     async click(selector) {
-      const element = await driver.findElement(By.css(selector));
       for (let tries = 1; ; ++tries) {
-        await run(aimAt, [element]);
-        await element.click();
-        const landed = await run(() => window.cropcostPress ?? null, []);
-        if (landed === null || (landed.on && (landed.clicked || landed.released === undefined))) {
-          return;
+        const element = await driver.findElement(By.css(selector));
+        let missed = null;
+        if (!(await run(aimAt, [element, selector]))) {
+          missed = 'was another once in view';
+        } else {
+          try {
+            await element.click();
+          } catch (error) {
+            if (!['ElementNotInteractableError', 'StaleElementReferenceError'].includes(error?.name)) {
+              throw error;
+            }
+            missed = `could not be pressed (${error.name})`;
+          }
         }
-        const missed = landed.on
-          ? `was let go on ${landed.released} (the element moved from ${landed.top} to ${landed.topReleased} px), no click`
-          : `landed on ${landed.target}`;
+        if (missed === null) {
+          const landed = await run(() => window.cropcostPress ?? null, []);
+          if (landed === null || (landed.on && (landed.clicked || landed.released === undefined))) {
+            return;
+          }
+          missed = landed.on
+            ? `was let go on ${landed.released} (the element moved from ${landed.top} to ${landed.topReleased} px), no click`
+            : `landed on ${landed.target}`;
+        }
         if (tries === 2) {
           throw new Error(`a click on ${selector}, made twice, ${missed}`);
         }
@@ -485,8 +501,9 @@ async function waitUntil(check, what, timeout = 30_000) {
 // Run in the page before a click: the element brought into view if it is
 // not clear of the view's edges or something covers it (the cost bar held
 // over the list), then seen in the same place on two frames running, and
-// the next press watched for where it lands.
-async function aimAt(element) {
+// the next press watched for where it lands: whether the element still
+// matches `selector` (a row reused for another crop no longer does).
+async function aimAt(element, selector) {
   const EDGE = 48;
   const box = element.getBoundingClientRect();
   const seen = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
@@ -549,6 +566,7 @@ async function aimAt(element) {
   for (const type of watching) {
     addEventListener(type, window.cropcostWatch, true);
   }
+  return element.matches(selector);
 }
 
 // A process and all its descendants, from /proc.

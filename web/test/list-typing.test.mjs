@@ -706,12 +706,14 @@ inEveryEngine(({ engine, b, it, fresh, visit, listView }) => {
     await listView.clear();
     await listView.retype('#pre', '2');
     await listView.retype('#prepre', '3');
+    // The cost of the list with no crop, seen before a crop is added.
+    const none = costOf({ pre: '2', prepre: '3', crops: [] });
+    await listView.waitForCost(none);
     // The first crop of a list: no kind assumed, and the cost waits for it.
     await b.click('#add-crop');
     assert.equal(await listView.focusedField(), '0 size', 'the keyboard after Add');
     await b.type('3');
     // The cost of the list with no crop stays, said to be the list's so far.
-    const none = costOf({ pre: '2', prepre: '3', crops: [] });
     await listView.waitForCostLine(exactly(`${waitingSoFar(none, "crop 1's kind")} (it is empty)`));
     // Next: size, kind, the next crop's size (added after the last), which
     // starts with the kind above.
