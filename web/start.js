@@ -19,7 +19,9 @@ document.documentElement.dataset.started = '';
 keepFieldsOverCache();
 
 const page = new Console(document);
-const views = showViews(document, { shown: (view) => view === 'list' && list.onShown() });
+const views = showViews(document, {
+  shown: (view) => (view === 'list' ? list.onShown() : page.onShown()),
+});
 const list = new CropList(document, {
   runInConsole: (file) => {
     views.go('console');

@@ -2,7 +2,7 @@
 // files, the buttons and the status line; it hands the input to the program's
 // worker (program-workers.js) and its output to the screen (screen.js).
 import { MESSAGE } from '../program/protocol.js';
-import { ProgramWorkers } from '../program/program-workers.js';
+import { ProgramWorkers, workersCached } from '../program/program-workers.js';
 import { Screen, amount } from './screen.js';
 
 export class Console {
@@ -46,7 +46,23 @@ export class Console {
     this.waitingFile = null;
     if (file) {
       this.runFile(file);
+    } else if (this.consoleBox.closest('[hidden]')) {
+      // Behind the list, the first run waits until the console is shown or
+      // its worker's modules come from the service worker's cache: on a
+      // first visit they are not fetched again beside the list's.
+      workersCached.then(() => this.startFirstRun());
     } else {
+      this.newRun();
+    }
+  }
+
+  // The console is shown: its first run starts, if it waited.
+  onShown() {
+    this.startFirstRun();
+  }
+
+  startFirstRun() {
+    if (this.module && this.dialogue === 0) {
       this.newRun();
     }
   }

@@ -17,9 +17,10 @@ const WORKER_START_LIMIT = 10_000;
 // (four workers' modules were a third of a first visit's bytes). A page
 // the service worker controls already, or one without service workers,
 // starts them at once; one whose service worker does not take over (its
-// install failed) starts them at SPARE_LATEST, still online.
+// install failed) starts them at SPARE_LATEST, still online. The console's
+// first worker, in a view not shown, waits for the same (console.js).
 const SPARE_LATEST = 3_000;
-const sparesWanted = new Promise((start) => {
+export const workersCached = new Promise((start) => {
   const service = navigator.serviceWorker;
   if (!service || service.controller) {
     start(undefined);
@@ -102,7 +103,7 @@ export class ProgramWorkers {
   // that worker has gone or has one by then.
   startSpare() {
     const running = this.worker;
-    sparesWanted.then(() => {
+    workersCached.then(() => {
       if (this.worker === running && !this.spare) {
         this.spare = this.start();
       }

@@ -440,6 +440,33 @@ inEveryEngine(
       }
     });
 
+    it("a first visit at the list fetches the console's worker only once the console is shown", async () => {
+      // No service worker takes over, and the spares' wait has no end: the
+      // console behind the list starts nothing until it is shown.
+      const later = 'const SPARE_LATEST = 3_000;';
+      const s = await fresh(
+        {
+          hold: ['/service-worker.js'],
+          rewrite: {
+            '/program/program-workers.js': (source) => {
+              assert.ok(source.includes(later), 'program-workers.js waits for its spares as the test expects');
+              return source.replace(later, 'const SPARE_LATEST = 1e9;');
+            },
+          },
+        },
+        'list',
+      );
+      await listView.waitForCostLine(/^cost=-?\d+$/);
+      const workerScripts = () => s.served.filter((path) => path === '/program/program-worker.js').length;
+      assert.equal(workerScripts(), 1, "the worker's script asked for by the list alone");
+      assert.equal(await screen(), '', 'the console behind the list has started no run');
+      await b.click('#to-console');
+      await waitForPrompt();
+      assert.equal(await screen(), firstPrompt, "the console's first run, once it is shown");
+      assert.equal(workerScripts(), 2, "the worker's script asked for again by the console");
+      s.release();
+    });
+
     it('shows the view its address names before its script runs: the list, or the console at #console', async () => {
       // The page's modules held back: what is on screen is its HTML and
       // style sheet alone, as a slow phone paints it first.
