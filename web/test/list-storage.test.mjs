@@ -246,7 +246,16 @@ inEveryEngine(({ engine, b, it, fresh, server, visit, consoleView, listView }) =
     await b.waitFor((origin) => location.origin === origin, s.origin, 30_000);
     await listView.waitForShown(30_000);
     await listView.waitForCostLine(/^cost=/, 30_000);
-    const kept = await b.evaluate(() => window.leftHere === true);
+    // A page whose document went as it was read (a loaded Chromium once
+    // navigated again after showing it) was not kept either.
+    const kept = await b
+      .evaluate(() => window.leftHere === true)
+      .catch((error) => {
+        if (!/Execution context was destroyed/.test(error?.message)) {
+          throw error;
+        }
+        return false;
+      });
     if (!kept) {
       t.diagnostic(`${engine} loaded the page anew rather than keeping it`);
     }
