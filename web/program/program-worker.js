@@ -222,8 +222,11 @@ function listCost(list) {
 // The list's cost, and why: the explanation is given only for the cost the
 // program printed. One that comes to another cost is a fault, said as such.
 // With them, the chart around the list's net amount where a chart
-// `drawn` is given at other net amounts: drawn with the cost, it grows or shrinks
-// as the cost comes, not a moment later under the person's tap.
+// `drawn` is given at other net amounts: drawn with the cost, it grows or
+// shrinks as the cost comes, not a moment later under the person's tap.
+// Its costs are the explanation module's, the program's own code, whose one
+// instance serves them all: a run of the program is an instance of its own,
+// and a dozen per key typed in a long list ran WebKit out of memory.
 function explainedCost(list, drawn) {
   const costed = listCost(list);
   if (costed.failed || !explainer) {
@@ -247,22 +250,21 @@ function explainedCost(list, drawn) {
   return {
     ...costed,
     explained,
-    ...(!drawn || sameNets(nets, drawn) ? {} : { chart: { nets, costs: tariffCosts(nets) } }),
+    ...(!drawn || sameNets(nets, drawn) ? {} : { chart: { nets, costs: tariffCosts(nets, (at) => explain(at).cost) } }),
   };
 }
 
-// The program's cost at each net amount: no crops, and both rain values
-// -net, so that the net amount is net.
-function tariffCosts(nets) {
-  return nets.map(
-    (net) =>
-      listCost({
-        pre: String(-net),
-        prepre: String(-net),
-        count: 0,
-        sizes: new Int32Array(0),
-        kinds: new Uint8Array(0),
-      }).cost,
+// The program's cost at each net amount (or `costOf`'s, of the same list):
+// no crops, and both rain values -net, so that the net amount is net.
+function tariffCosts(nets, costOf = (list) => listCost(list).cost) {
+  return nets.map((net) =>
+    costOf({
+      pre: String(-net),
+      prepre: String(-net),
+      count: 0,
+      sizes: new Int32Array(0),
+      kinds: new Uint8Array(0),
+    }),
   );
 }
 
