@@ -3,9 +3,10 @@
 // shaded, its cost marked on it and its band named in words beside it,
 // which is what a screen reader reads. A net amount far beyond the bands is
 // drawn past a break in both axes, on a scale of its own, so the bands stay
-// readable beside it. Every cost drawn is the program's own at that net
-// amount (the worker runs it there), and the list's net amount and its
-// band's ends are cost-explained.wasm's; only where the chart puts its
+// readable beside it. Every cost drawn is the program's own code's at that
+// net amount: the worker runs the program there for the bands drawn alone,
+// and cost-explained.wasm for a chart that comes with a list's cost. The
+// list's net amount and its band's ends are cost-explained.wasm's; only where the chart puts its
 // points is chosen here: at its ends and where the four bands meet, as the
 // tariff is a straight line within each band, and, past a break, at even
 // steps, where the cost may reach the int32 limits and stay there.
