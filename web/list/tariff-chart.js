@@ -6,10 +6,11 @@
 // readable beside it. Every cost drawn is the program's own code's at that
 // net amount: the worker runs the program there for the bands drawn alone,
 // and cost-explained.wasm for a chart that comes with a list's cost. The
-// list's net amount and its band's ends are cost-explained.wasm's; only where the chart puts its
-// points is chosen here: at its ends and where the four bands meet, as the
-// tariff is a straight line within each band, and, past a break, at even
-// steps, where the cost may reach the int32 limits and stay there.
+// list's net amount and its band's ends are cost-explained.wasm's too; only
+// where the chart puts its points is chosen here: at its ends and where the
+// four bands meet, as the tariff is a straight line within each band, and,
+// past a break, at even steps, where the cost may reach the int32 limits and
+// stay there.
 import { CHART_NETS } from './chart-nets.js';
 import { bandCaption, noBandCaption } from './tariff-bands.js';
 
