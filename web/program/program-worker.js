@@ -226,7 +226,8 @@ function listCost(list) {
 // shrinks as the cost comes, not a moment later under the person's tap.
 // Its costs are the explanation module's, the program's own code, whose one
 // instance serves them all: a run of the program is an instance of its own,
-// and a dozen per key typed in a long list ran WebKit out of memory.
+// and a dozen more per key typed in a long list are the likely cause of
+// a WebKit that once ran out of memory.
 function explainedCost(list, drawn) {
   const costed = listCost(list);
   if (costed.failed || !explainer) {
